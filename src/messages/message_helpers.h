@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class Station;
+
+// The station caption of MsgBox and its variants.
+QString StationCaption();
+
+void MsgBox(Station& station, const QString& text, int kind);
+void WarnBox(Station& station, const QString& text);
+void ErrorBox(Station& station, const QString& text);
+void CaptionBox(Station& station, const QString& caption, const QString& text, int kind);
+void CaptionErrorBox(Station& station, const QString& caption, const QString& text);
+
+// Mode "0": warning box; "1": error log file in the current folder (a write failure raises
+// StationError); anything else: nothing.
+void ReportError(Station& station, const QString& text, const QString& mode);
+
+// Name of the error log file for a moment: "error_" + yyyymmddhh + minutes without a leading
+// zero + "i" + seconds + ".txt".
+QString ErrorLogFileName(const class QDateTime& at);
+
+// True when the text is not empty and holds only the digits 0 to 9.
+bool IsDigits(const QString& text);
+
+QString GetLocalIP(Station& station);

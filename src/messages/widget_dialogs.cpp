@@ -1,0 +1,35 @@
+#include "messages/widget_dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+void WidgetDialogs::showBox(const QString& caption, const QString& text, int kind)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (kind) {
+    case BoxWarning:
+        icon = QMessageBox::Warning;
+        break;
+    case BoxError:
+        icon = QMessageBox::Critical;
+        break;
+    case BoxInformation:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void WidgetDialogs::showErrorDialog(const QString& title, const QString& text,
+                                    const QString& details)
+{
+    // The detailed error dialog replaces this plain box once it exists.
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setDetailedText(details);
+    box.exec();
+}

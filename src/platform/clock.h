@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+
+// Local time for the station. Tests set a fixed time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+class SystemClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDateTime at = {}) : time(std::move(at)) {}
+    QDateTime now() const override { return time; }
+    QDateTime time;
+};

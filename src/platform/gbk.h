@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The station's texts are simplified Chinese in the GBK code page: files it reads and writes,
+// and the 8-bit strings the password forms work on.
+QString fromGbk(const QByteArray& bytes);
+QByteArray toGbk(const QString& text);

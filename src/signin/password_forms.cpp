@@ -1,0 +1,1 @@
+#include "signin/password_forms.h"

@@ -1,0 +1,124 @@
+#include "startup/settings_readers.h"
+
+#include "messages/message_helpers.h"
+#include "messages/station_error.h"
+#include "platform/gbk.h"
+#include "startup/ini_file.h"
+#include "startup/station.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+int ReadWholeNumber(const QString& text, int defaultValue)
+{
+    QString digits = text;
+    bool negative = false;
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) {
+        negative = digits.startsWith(QLatin1Char('-'));
+        digits.remove(0, 1);
+    }
+    int base = 10;
+    if (digits.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        digits.remove(0, 1);
+    } else if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        digits.remove(0, 2);
+    }
+    if (digits.isEmpty())
+        return defaultValue;
+    for (const QChar c : digits) {
+        const bool ok = base == 10 ? (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                                   : QStringLiteral("0123456789abcdefABCDEF").contains(c);
+        if (!ok)
+            return defaultValue;
+    }
+    bool ok = false;
+    const qlonglong magnitude = digits.toLongLong(&ok, base);
+    if (!ok)
+        return defaultValue;
+    const qlonglong value = negative ? -magnitude : magnitude;
+    if (base == 16 && !negative && magnitude <= 0xFFFFFFFFLL)
+        return static_cast<int>(static_cast<quint32>(magnitude)); // "$FFFFFFFF" is -1
+    if (value < INT_MIN || value > INT_MAX)
+        return defaultValue;
+    return static_cast<int>(value);
+}
+
+void ReadKioskSettings(Station& station)
+{
+    const IniFile ini = IniFile::load(station.programFile(QStringLiteral("LIS.INI")));
+    const QString section = QStringLiteral("ZZQD");
+    KioskSettings& k = station.kiosk;
+    const KioskSettings defaults;
+    auto read = [&](const char* key, const QString& def) {
+        return ini.value(section, QLatin1String(key), def);
+    };
+    k.SFRGQD = read("SFRGQD", defaults.SFRGQD);
+    k.SFYTMQD = read("SFYTMQD", defaults.SFYTMQD);
+    k.RGQDDL = read("RGQDDL", defaults.RGQDDL);
+    k.MRDYZT = ReadWholeNumber(read("MRDYZT", QString()), defaults.MRDYZT);
+    k.RGQDYCGB = read("RGQDYCGB", defaults.RGQDYCGB);
+    k.BLXXSJ = read("BLXXSJ", defaults.BLXXSJ);
+    k.SFZDDK = read("SFZDDK", defaults.SFZDDK);
+    k.BGQJTYX = read("BGQJTYX", defaults.BGQJTYX);
+    k.JYXMCJYXTS = read("JYXMCJYXTS", defaults.JYXMCJYXTS);
+    k.SFDYTHD = read("SFDYTHD", defaults.SFDYTHD);
+    k.JYJK = read("JYJK", defaults.JYJK);
+    k.SFQYNJP = read("SFQYNJP", defaults.SFQYNJP);
+    k.ZZQDSFNPFS = read("ZZQDSFNPFS", defaults.ZZQDSFNPFS);
+    k.BTSWCXMZLXM = read("BTSWCXMZLXM", defaults.BTSWCXMZLXM);
+    if (!IsDigits(k.BLXXSJ))
+        k.BLXXSJ = defaults.BLXXSJ;
+}
+
+namespace {
+
+void writeTestInstallationDisclaimer(Station& station)
+{
+    const QString path = station.currentFile(QStringLiteral("csbb.ini"));
+    const QString text = QStringLiteral("测试版本，不可给用户正式使用！\r\n"
+                                        "否则，由此产生的一切后果由使用方自行承担，"
+                                        "软件供应商不承担任何责任。\r\n");
+    QSaveFile file(path);
+    const QByteArray bytes = toGbk(text);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw StationError(QStringLiteral("无法写入文件%1：%2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+void ReadSiteSettings(Station& station)
+{
+    const IniFile ini = IniFile::load(station.programFile(QStringLiteral("Login.INI")));
+    SiteSettings& s = station.site;
+    const QString ick = QStringLiteral("ICK");
+    s.ICK.COM = ini.value(ick, QStringLiteral("COM"), QStringLiteral("1")) + QLatin1Char(';');
+    s.ICK.ICKJ =
+        ini.value(ick, QStringLiteral("ICKJ"), QStringLiteral("MW-RD-SD")) + QLatin1Char(';');
+    s.ICK.BRKL = ini.value(ick, QStringLiteral("BRKL"), QStringLiteral("SLE4442")) +
+                 QLatin1Char(';');
+    s.ICK.YGKL = ini.value(ick, QStringLiteral("YGKL"), QStringLiteral("SLE4442"));
+    s.ICK.YGKL2 = ini.value(ick, QStringLiteral("YGKL2"));
+    s.ICK.COMIN = ini.value(ick, QStringLiteral("COMIN"), QStringLiteral("0"));
+    s.ICK.AUTOC = ini.value(ick, QStringLiteral("AUTOC"), QStringLiteral("0"));
+    s.ICK.AUTOO = ini.value(ick, QStringLiteral("AUTOO"), QStringLiteral("0"));
+    s.ICK.CWXSFS = ini.value(ick, QStringLiteral("CWXSFS"), QStringLiteral("0"));
+
+    auto readInterface = [&](const QString& section, const QString& defaultExe) {
+        SiteSettings::InsuranceInterface result;
+        result.DIR = ini.value(section, QStringLiteral("DIR"));
+        result.EXE = ini.value(section, QStringLiteral("EXE"), defaultExe);
+        result.COMIN = ini.value(section, QStringLiteral("COMIN"), s.ICK.COMIN);
+        return result;
+    };
+    s.YBJK = readInterface(QStringLiteral("YBJK"), QStringLiteral("YYSFJK.EXE"));
+    s.TLJK = readInterface(QStringLiteral("TLJK"), QStringLiteral("MTYYJK.EXE"));
+
+    s.OTHER.CSBB = ini.value(QStringLiteral("OTHER"), QStringLiteral("CSBB"), QStringLiteral("N"));
+    // The disclaimer is written once: its presence in the current folder stops a second write.
+    if (QFile::exists(station.currentFile(QStringLiteral("csbb.ini"))))
+        s.OTHER.CSBB = QStringLiteral("N");
+    if (s.OTHER.CSBB == QLatin1String("Y"))
+        writeTestInstallationDisclaimer(station);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "messages/dialogs.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "platform/sleeper.h"
+#include "startup/station_keys.h"
+
+#include <QString>
+#include <memory>
+
+// Section ZZQD of LIS.INI: how the station behaves towards its users. Flags compare exactly.
+struct KioskSettings {
+    QString SFRGQD = QStringLiteral("N");     // "Y": staff desk
+    QString SFYTMQD = QStringLiteral("N");    // barcode entry panel
+    QString RGQDDL = QStringLiteral("Y");     // desk: "N" skips the sign-in window
+    int MRDYZT = 0;                           // desk: status filter at opening
+    QString RGQDYCGB = QStringLiteral("N");   // desk: "Y" hides the close button
+    QString BLXXSJ = QStringLiteral("3");     // seconds a kiosk message stays
+    QString SFZDDK = QStringLiteral("N");     // kiosk: poll the card reader
+    QString BGQJTYX = QStringLiteral("0");    // days back for report searches
+    QString JYXMCJYXTS = QStringLiteral("0"); // days back for items not yet collected
+    QString SFDYTHD = QStringLiteral("N");    // print specimen-return receipts
+    QString JYJK;                             // identification route
+    QString SFQYNJP = QStringLiteral("N");    // on-screen keypad with the barcode panel
+    QString ZZQDSFNPFS = QStringLiteral("N"); // item-status kiosk layout
+    QString BTSWCXMZLXM = QStringLiteral("0"); // excluded treatment item ids
+};
+
+// Login.INI sections read at start: card readers, insurance interface programs, other.
+struct SiteSettings {
+    struct Ick {
+        QString COM = QStringLiteral("1;");
+        QString ICKJ = QStringLiteral("MW-RD-SD;");
+        QString BRKL = QStringLiteral("SLE4442;");
+        QString YGKL = QStringLiteral("SLE4442");
+        QString YGKL2;
+        QString COMIN = QStringLiteral("0"); // changed by card reading at run time
+        QString AUTOC = QStringLiteral("0");
+        QString AUTOO = QStringLiteral("0");
+        QString CWXSFS = QStringLiteral("0");
+    };
+    struct InsuranceInterface {
+        QString DIR;
+        QString EXE;
+        QString COMIN = QStringLiteral("0"); // changed by card reading at run time
+    };
+    struct Other {
+        QString CSBB = QStringLiteral("N");
+    };
+
+    Ick ICK;
+    InsuranceInterface YBJK{QString(), QStringLiteral("YYSFJK.EXE"), QStringLiteral("0")};
+    InsuranceInterface TLJK{QString(), QStringLiteral("MTYYJK.EXE"), QStringLiteral("0")};
+    Other OTHER;
+};
+
+// Every program-wide value of the station, and the seams through which it reaches the user,
+// the clock and the operating system. The program builds one; a test builds a fresh one.
+class Station {
+public:
+    Station();
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // Folder of the executable (settings files, site libraries) and the process's current
+    // folder (error log files, csbb.ini). Both end without a separator.
+    QString programFolder;
+    QString currentFolder;
+
+    KioskSettings kiosk;
+    SiteSettings site;
+    StationKeys keys;
+
+    QString SystemCode;   // "A" once InitStationDefaults ran
+    QString OperatorName; // "GUEST" once InitStationDefaults ran
+    int CurrentStaffNo = 0;
+
+    // Results of the last card read.
+    QString CardNo;
+    QString CardInnerNo;
+    QString CardMessage;
+    int CardReadCount = 0;
+
+    // Seams. The constructor installs recording dialogs, a recording sleeper, the system
+    // clock and a fake platform, which is what tests want; the program replaces them.
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Sleeper> sleeper;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Platform> platform;
+
+    // Convenience accessors for tests that kept the default seams.
+    RecordingDialogs* recordedDialogs() const;
+    RecordingSleeper* recordedSleeper() const;
+    FakePlatform* fakePlatform() const;
+
+    // Full path of a file in the program folder or the current folder.
+    QString programFile(const QString& name) const;
+    QString currentFile(const QString& name) const;
+};
