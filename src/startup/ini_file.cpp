@@ -7,8 +7,7 @@
 
 namespace {
 
-QString trimBlanks(const QString& text)
-{
+QString trimBlanks(const QString& text) {
     // The profile functions trim spaces and tabs only.
     int begin = 0;
     int end = text.size();
@@ -21,19 +20,18 @@ QString trimBlanks(const QString& text)
 
 } // namespace
 
-IniFile IniFile::load(const QString& path)
-{
+IniFile IniFile::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return IniFile();
     return parse(file.readAll());
 }
 
-IniFile IniFile::parse(const QByteArray& bytes)
-{
+IniFile IniFile::parse(const QByteArray& bytes) {
     IniFile ini;
     static const QByteArray utf8Bom("\xEF\xBB\xBF");
-    const QString text = bytes.startsWith(utf8Bom) ? QString::fromUtf8(bytes.mid(3)) : fromGbk(bytes);
+    const QString text =
+        bytes.startsWith(utf8Bom) ? QString::fromUtf8(bytes.mid(3)) : fromGbk(bytes);
 
     Section* current = nullptr;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
@@ -59,8 +57,7 @@ IniFile IniFile::parse(const QByteArray& bytes)
     return ini;
 }
 
-const IniFile::Section* IniFile::findSection(const QString& name) const
-{
+const IniFile::Section* IniFile::findSection(const QString& name) const {
     // The first section of that name answers, as with the profile functions.
     for (const Section& section : m_sections) {
         if (section.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -70,8 +67,7 @@ const IniFile::Section* IniFile::findSection(const QString& name) const
 }
 
 QString IniFile::value(const QString& section, const QString& key,
-                       const QString& defaultValue) const
-{
+                       const QString& defaultValue) const {
     if (const Section* s = findSection(section)) {
         for (const auto& entry : s->entries) {
             if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
@@ -81,8 +77,7 @@ QString IniFile::value(const QString& section, const QString& key,
     return defaultValue;
 }
 
-bool IniFile::contains(const QString& section, const QString& key) const
-{
+bool IniFile::contains(const QString& section, const QString& key) const {
     if (const Section* s = findSection(section)) {
         for (const auto& entry : s->entries) {
             if (entry.first.compare(key, Qt::CaseInsensitive) == 0)

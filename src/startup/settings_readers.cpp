@@ -9,8 +9,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-int ReadWholeNumber(const QString& text, int defaultValue)
-{
+int ReadWholeNumber(const QString& text, int defaultValue) {
     QString digits = text;
     bool negative = false;
     if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) {
@@ -45,8 +44,7 @@ int ReadWholeNumber(const QString& text, int defaultValue)
     return static_cast<int>(value);
 }
 
-void ReadKioskSettings(Station& station)
-{
+void ReadKioskSettings(Station& station) {
     const IniFile ini = IniFile::load(station.programFile(QStringLiteral("LIS.INI")));
     const QString section = QStringLiteral("ZZQD");
     KioskSettings& k = station.kiosk;
@@ -74,8 +72,7 @@ void ReadKioskSettings(Station& station)
 
 namespace {
 
-void writeTestInstallationDisclaimer(Station& station)
-{
+void writeTestInstallationDisclaimer(Station& station) {
     const QString path = station.currentFile(QStringLiteral("csbb.ini"));
     const QString text = QStringLiteral("测试版本，不可给用户正式使用！\r\n"
                                         "否则，由此产生的一切后果由使用方自行承担，"
@@ -88,16 +85,15 @@ void writeTestInstallationDisclaimer(Station& station)
 
 } // namespace
 
-void ReadSiteSettings(Station& station)
-{
+void ReadSiteSettings(Station& station) {
     const IniFile ini = IniFile::load(station.programFile(QStringLiteral("Login.INI")));
     SiteSettings& s = station.site;
     const QString ick = QStringLiteral("ICK");
     s.ICK.COM = ini.value(ick, QStringLiteral("COM"), QStringLiteral("1")) + QLatin1Char(';');
     s.ICK.ICKJ =
         ini.value(ick, QStringLiteral("ICKJ"), QStringLiteral("MW-RD-SD")) + QLatin1Char(';');
-    s.ICK.BRKL = ini.value(ick, QStringLiteral("BRKL"), QStringLiteral("SLE4442")) +
-                 QLatin1Char(';');
+    s.ICK.BRKL =
+        ini.value(ick, QStringLiteral("BRKL"), QStringLiteral("SLE4442")) + QLatin1Char(';');
     s.ICK.YGKL = ini.value(ick, QStringLiteral("YGKL"), QStringLiteral("SLE4442"));
     s.ICK.YGKL2 = ini.value(ick, QStringLiteral("YGKL2"));
     s.ICK.COMIN = ini.value(ick, QStringLiteral("COMIN"), QStringLiteral("0"));

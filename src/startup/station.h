@@ -11,19 +11,19 @@
 
 // Section ZZQD of LIS.INI: how the station behaves towards its users. Flags compare exactly.
 struct KioskSettings {
-    QString SFRGQD = QStringLiteral("N");     // "Y": staff desk
-    QString SFYTMQD = QStringLiteral("N");    // barcode entry panel
-    QString RGQDDL = QStringLiteral("Y");     // desk: "N" skips the sign-in window
-    int MRDYZT = 0;                           // desk: status filter at opening
-    QString RGQDYCGB = QStringLiteral("N");   // desk: "Y" hides the close button
-    QString BLXXSJ = QStringLiteral("3");     // seconds a kiosk message stays
-    QString SFZDDK = QStringLiteral("N");     // kiosk: poll the card reader
-    QString BGQJTYX = QStringLiteral("0");    // days back for report searches
-    QString JYXMCJYXTS = QStringLiteral("0"); // days back for items not yet collected
-    QString SFDYTHD = QStringLiteral("N");    // print specimen-return receipts
-    QString JYJK;                             // identification route
-    QString SFQYNJP = QStringLiteral("N");    // on-screen keypad with the barcode panel
-    QString ZZQDSFNPFS = QStringLiteral("N"); // item-status kiosk layout
+    QString SFRGQD = QStringLiteral("N");      // "Y": staff desk
+    QString SFYTMQD = QStringLiteral("N");     // barcode entry panel
+    QString RGQDDL = QStringLiteral("Y");      // desk: "N" skips the sign-in window
+    int MRDYZT = 0;                            // desk: status filter at opening
+    QString RGQDYCGB = QStringLiteral("N");    // desk: "Y" hides the close button
+    QString BLXXSJ = QStringLiteral("3");      // seconds a kiosk message stays
+    QString SFZDDK = QStringLiteral("N");      // kiosk: poll the card reader
+    QString BGQJTYX = QStringLiteral("0");     // days back for report searches
+    QString JYXMCJYXTS = QStringLiteral("0");  // days back for items not yet collected
+    QString SFDYTHD = QStringLiteral("N");     // print specimen-return receipts
+    QString JYJK;                              // identification route
+    QString SFQYNJP = QStringLiteral("N");     // on-screen keypad with the barcode panel
+    QString ZZQDSFNPFS = QStringLiteral("N");  // item-status kiosk layout
     QString BTSWCXMZLXM = QStringLiteral("0"); // excluded treatment item ids
 };
 

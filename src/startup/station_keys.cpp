@@ -5,8 +5,7 @@
 
 #include <QFileInfo>
 
-StationKeys StationKeys::load(const QString& iniPath)
-{
+StationKeys StationKeys::load(const QString& iniPath) {
     const IniFile ini = IniFile::load(iniPath);
     StationKeys keys;
     keys.path = iniPath;
@@ -21,8 +20,7 @@ StationKeys StationKeys::load(const QString& iniPath)
     return keys;
 }
 
-const QString& StationKeys::require(const QString& section, const QString& key) const
-{
+const QString& StationKeys::require(const QString& section, const QString& key) const {
     const QString s = section.toUpper();
     const QString k = key.toLower();
     const QString* value = nullptr;
@@ -47,8 +45,8 @@ const QString& StationKeys::require(const QString& section, const QString& key) 
     }
     if (!value || value->isEmpty()) {
         const QString file = path.isEmpty() ? QStringLiteral("Keys.INI") : path;
-        throw StationError(QStringLiteral("%1 中缺少设置 [%2] %3，请系统管理员配置！")
-                               .arg(file, section, key));
+        throw StationError(
+            QStringLiteral("%1 中缺少设置 [%2] %3，请系统管理员配置！").arg(file, section, key));
     }
     return *value;
 }

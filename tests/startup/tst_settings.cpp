@@ -16,8 +16,7 @@ private:
         QTemporaryDir program;
         QTemporaryDir current;
         Station station;
-        Site()
-        {
+        Site() {
             station.programFolder = program.path();
             station.currentFolder = current.path();
         }
@@ -39,40 +38,57 @@ private Q_SLOTS:
     void disclaimerWriteFailureReachesCaller();
 };
 
-void TestSettings::iniReader_data()
-{
+void TestSettings::iniReader_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
     const QByteArray plain = "[Main]\r\nServerName = orcl \r\nEmpty=\r\n[ick]\r\nCOM=1;2\r\n";
-    QTest::newRow("section and key ignore case") << plain << "MAIN" << "servername" << "orcl";
-    QTest::newRow("empty value") << plain << "main" << "EMPTY" << "";
-    QTest::newRow("missing key gives default") << plain << "main" << "nothing" << "dflt";
-    QTest::newRow("missing section gives default") << plain << "none" << "COM" << "dflt";
-    QTest::newRow("value after the first equals sign")
-        << QByteArray("[A]\nK = a=b=c\n") << "A" << "K" << "a=b=c";
-    QTest::newRow("no list or quote parsing")
-        << QByteArray("[A]\nK=\"x\", y;z\n") << "A" << "K" << "\"x\", y;z";
-    QTest::newRow("tabs trimmed") << QByteArray("[A]\n\tK\t=\t v \t\n") << "A" << "K" << "v";
-    QTest::newRow("first of two keys answers") << QByteArray("[A]\nK=1\nk=2\n") << "A" << "K"
+    QTest::newRow("section and key ignore case") << plain << "MAIN"
+                                                 << "servername"
+                                                 << "orcl";
+    QTest::newRow("empty value") << plain << "main"
+                                 << "EMPTY"
+                                 << "";
+    QTest::newRow("missing key gives default") << plain << "main"
+                                               << "nothing"
+                                               << "dflt";
+    QTest::newRow("missing section gives default") << plain << "none"
+                                                   << "COM"
+                                                   << "dflt";
+    QTest::newRow("value after the first equals sign") << QByteArray("[A]\nK = a=b=c\n") << "A"
+                                                       << "K"
+                                                       << "a=b=c";
+    QTest::newRow("no list or quote parsing") << QByteArray("[A]\nK=\"x\", y;z\n") << "A"
+                                              << "K"
+                                              << "\"x\", y;z";
+    QTest::newRow("tabs trimmed") << QByteArray("[A]\n\tK\t=\t v \t\n") << "A"
+                                  << "K"
+                                  << "v";
+    QTest::newRow("first of two keys answers") << QByteArray("[A]\nK=1\nk=2\n") << "A"
+                                               << "K"
                                                << "1";
-    QTest::newRow("GBK value") << toGbk(QStringLiteral("[A]\nK=检验自助取单\n")) << "A" << "K"
-                               << QStringLiteral("检验自助取单");
-    QTest::newRow("GBK section name") << toGbk(QStringLiteral("[科室]\nK=v\n"))
-                                      << QStringLiteral("科室") << "K" << "v";
+    QTest::newRow("GBK value") << toGbk(QStringLiteral("[A]\nK=检验自助取单\n")) << "A"
+                               << "K" << QStringLiteral("检验自助取单");
+    QTest::newRow("GBK section name")
+        << toGbk(QStringLiteral("[科室]\nK=v\n")) << QStringLiteral("科室") << "K"
+        << "v";
     QTest::newRow("UTF-8 byte-order mark")
-        << (QByteArray("\xEF\xBB\xBF") + QStringLiteral("[A]\nK=取单\n").toUtf8()) << "A" << "K"
-        << QStringLiteral("取单");
-    QTest::newRow("CR-only line ends") << QByteArray("[A]\rK=1\rL=2\r") << "A" << "L" << "2";
-    QTest::newRow("no final newline") << QByteArray("[A]\nK=last") << "A" << "K" << "last";
-    QTest::newRow("key before any section is ignored") << QByteArray("K=1\n[A]\n") << "A" << "K"
+        << (QByteArray("\xEF\xBB\xBF") + QStringLiteral("[A]\nK=取单\n").toUtf8()) << "A"
+        << "K" << QStringLiteral("取单");
+    QTest::newRow("CR-only line ends") << QByteArray("[A]\rK=1\rL=2\r") << "A"
+                                       << "L"
+                                       << "2";
+    QTest::newRow("no final newline") << QByteArray("[A]\nK=last") << "A"
+                                      << "K"
+                                      << "last";
+    QTest::newRow("key before any section is ignored") << QByteArray("K=1\n[A]\n") << "A"
+                                                       << "K"
                                                        << "dflt";
 }
 
-void TestSettings::iniReader()
-{
+void TestSettings::iniReader() {
     QFETCH(QByteArray, file);
     QFETCH(QString, section);
     QFETCH(QString, key);
@@ -80,8 +96,7 @@ void TestSettings::iniReader()
     QCOMPARE(IniFile::parse(file).value(section, key, QStringLiteral("dflt")), expected);
 }
 
-void TestSettings::iniReaderSurvivesHostileFiles_data()
-{
+void TestSettings::iniReaderSurvivesHostileFiles_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("expectedK");
 
@@ -90,18 +105,17 @@ void TestSettings::iniReaderSurvivesHostileFiles_data()
         binary.append(static_cast<char>((i * 7919) % 256));
     QTest::newRow("empty") << QByteArray() << "dflt";
     QTest::newRow("binary") << binary << "dflt";
-    QTest::newRow("binary then readable section")
-        << (binary + "\n[A]\nK=ok\n") << "ok";
+    QTest::newRow("binary then readable section") << (binary + "\n[A]\nK=ok\n") << "ok";
     QTest::newRow("very long line") << (QByteArray("[A]\nK=") + QByteArray(1 << 20, 'x') + "\n")
                                     << QString(1 << 20, QLatin1Char('x'));
     QTest::newRow("invalid GBK bytes elsewhere")
         << QByteArray("[A]\nJUNK=\x81\x20\xFF\xFF\nK=ok\n") << "ok";
     QTest::newRow("unclosed section header") << QByteArray("[A\nK=ok\n") << "ok";
-    QTest::newRow("NUL bytes") << QByteArray("[A]\nK=o\0k\n", 10) << QStringLiteral("o") + QChar(0) + "k";
+    QTest::newRow("NUL bytes") << QByteArray("[A]\nK=o\0k\n", 10)
+                               << QStringLiteral("o") + QChar(0) + "k";
 }
 
-void TestSettings::iniReaderSurvivesHostileFiles()
-{
+void TestSettings::iniReaderSurvivesHostileFiles() {
     QFETCH(QByteArray, file);
     QFETCH(QString, expectedK);
     const IniFile ini = IniFile::parse(file);
@@ -109,8 +123,7 @@ void TestSettings::iniReaderSurvivesHostileFiles()
              expectedK);
 }
 
-void TestSettings::kioskDefaultsWithoutFile()
-{
+void TestSettings::kioskDefaultsWithoutFile() {
     Site site;
     site.station.kiosk.BLXXSJ = QStringLiteral("99"); // a stale value must be replaced
     ReadKioskSettings(site.station);
@@ -132,34 +145,43 @@ void TestSettings::kioskDefaultsWithoutFile()
     QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
 }
 
-void TestSettings::kioskValues_data()
-{
+void TestSettings::kioskValues_data() {
     QTest::addColumn<QString>("lines");
     QTest::addColumn<QString>("BLXXSJ");
     QTest::addColumn<int>("MRDYZT");
     QTest::addColumn<QString>("SFRGQD");
 
-    QTest::newRow("plain values") << "BLXXSJ=5\nMRDYZT=2\nSFRGQD=Y" << "5" << 2 << "Y";
-    QTest::newRow("flags keep their case") << "SFRGQD=y" << "3" << 0 << "y";
-    QTest::newRow("BLXXSJ fraction") << "BLXXSJ=2.5" << "3" << 0 << "N";
-    QTest::newRow("BLXXSJ negative") << "BLXXSJ=-1" << "3" << 0 << "N";
-    QTest::newRow("BLXXSJ empty") << "BLXXSJ=" << "3" << 0 << "N";
-    QTest::newRow("BLXXSJ leading zeros") << "BLXXSJ=007" << "007" << 0 << "N";
+    QTest::newRow("plain values") << "BLXXSJ=5\nMRDYZT=2\nSFRGQD=Y"
+                                  << "5" << 2 << "Y";
+    QTest::newRow("flags keep their case") << "SFRGQD=y"
+                                           << "3" << 0 << "y";
+    QTest::newRow("BLXXSJ fraction") << "BLXXSJ=2.5"
+                                     << "3" << 0 << "N";
+    QTest::newRow("BLXXSJ negative") << "BLXXSJ=-1"
+                                     << "3" << 0 << "N";
+    QTest::newRow("BLXXSJ empty") << "BLXXSJ="
+                                  << "3" << 0 << "N";
+    QTest::newRow("BLXXSJ leading zeros") << "BLXXSJ=007"
+                                          << "007" << 0 << "N";
     QTest::newRow("BLXXSJ long digits pass") << "BLXXSJ=99999999999999999999"
                                              << "99999999999999999999" << 0 << "N";
-    QTest::newRow("MRDYZT hex 0x") << "MRDYZT=0x2" << "3" << 2 << "N";
-    QTest::newRow("MRDYZT hex $") << "MRDYZT=$1" << "3" << 1 << "N";
-    QTest::newRow("MRDYZT garbage") << "MRDYZT=two" << "3" << 0 << "N";
-    QTest::newRow("MRDYZT negative") << "MRDYZT=-1" << "3" << -1 << "N";
+    QTest::newRow("MRDYZT hex 0x") << "MRDYZT=0x2"
+                                   << "3" << 2 << "N";
+    QTest::newRow("MRDYZT hex $") << "MRDYZT=$1"
+                                  << "3" << 1 << "N";
+    QTest::newRow("MRDYZT garbage") << "MRDYZT=two"
+                                    << "3" << 0 << "N";
+    QTest::newRow("MRDYZT negative") << "MRDYZT=-1"
+                                     << "3" << -1 << "N";
 }
 
-void TestSettings::kioskValues()
-{
+void TestSettings::kioskValues() {
     QFETCH(QString, lines);
     Site site;
     QVERIFY(writeGbk(site.station.programFile(QStringLiteral("LIS.INI")),
-                     QStringLiteral("[ZZQD]\n") + lines + QStringLiteral("\nBTSWCXMZLXM=101,102\n"
-                                                                         "JYJK=TOHIS\n")));
+                     QStringLiteral("[ZZQD]\n") + lines +
+                         QStringLiteral("\nBTSWCXMZLXM=101,102\n"
+                                        "JYJK=TOHIS\n")));
     ReadKioskSettings(site.station);
     QTEST(site.station.kiosk.BLXXSJ, "BLXXSJ");
     QTEST(site.station.kiosk.MRDYZT, "MRDYZT");
@@ -168,8 +190,7 @@ void TestSettings::kioskValues()
     QCOMPARE(site.station.kiosk.JYJK, QStringLiteral("TOHIS"));
 }
 
-void TestSettings::wholeNumbers_data()
-{
+void TestSettings::wholeNumbers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
     QTest::newRow("decimal") << "42" << 42;
@@ -183,15 +204,13 @@ void TestSettings::wholeNumbers_data()
     QTest::newRow("empty") << "" << 9;
 }
 
-void TestSettings::wholeNumbers()
-{
+void TestSettings::wholeNumbers() {
     QFETCH(QString, text);
     QFETCH(int, expected);
     QCOMPARE(ReadWholeNumber(text, 9), expected);
 }
 
-void TestSettings::siteDefaultsWithoutFile()
-{
+void TestSettings::siteDefaultsWithoutFile() {
     Site site;
     ReadSiteSettings(site.station);
     const SiteSettings& s = site.station.site;
@@ -213,8 +232,7 @@ void TestSettings::siteDefaultsWithoutFile()
     QVERIFY(!QFile::exists(site.station.currentFile(QStringLiteral("csbb.ini"))));
 }
 
-void TestSettings::siteValues()
-{
+void TestSettings::siteValues() {
     Site site;
     QVERIFY(writeGbk(site.station.programFile(QStringLiteral("Login.INI")),
                      QStringLiteral("[ICK]\nCOM=1;2\nICKJ=MW-RD-SD;KX-NH-YKT;\nBRKL=ALL\n"
@@ -232,8 +250,7 @@ void TestSettings::siteValues()
     QCOMPARE(s.TLJK.COMIN, QStringLiteral("0")); // its own value wins
 }
 
-void TestSettings::disclaimerWrittenOnce()
-{
+void TestSettings::disclaimerWrittenOnce() {
     Site site;
     QVERIFY(writeGbk(site.station.programFile(QStringLiteral("Login.INI")),
                      QStringLiteral("[OTHER]\nCSBB=Y\n")));
@@ -259,8 +276,7 @@ void TestSettings::disclaimerWrittenOnce()
     QCOMPARE(fromGbk(readBytes(csbb)), text);
 }
 
-void TestSettings::disclaimerWriteFailureReachesCaller()
-{
+void TestSettings::disclaimerWriteFailureReachesCaller() {
     Site site;
     QVERIFY(writeGbk(site.station.programFile(QStringLiteral("Login.INI")),
                      QStringLiteral("[OTHER]\nCSBB=Y\n")));
