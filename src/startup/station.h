@@ -83,6 +83,11 @@ public:
     QString CardMessage;
     int CardReadCount = 0;
 
+    // "Y" while the insurance interface program of [YBJK] / [TLJK] runs, else "N"; set by
+    // DetectInsuranceInterface at every card read.
+    QString YBJKRunning = QStringLiteral("N");
+    QString TLJKRunning = QStringLiteral("N");
+
     // Seams. The constructor installs recording dialogs, a recording sleeper, the system
     // clock and a fake platform, which is what tests want; the program replaces them.
     std::unique_ptr<Dialogs> dialogs;
