@@ -111,6 +111,8 @@ void ReadSiteSettings(Station& station) {
     s.YBJK = readInterface(QStringLiteral("YBJK"), QStringLiteral("YYSFJK.EXE"));
     s.TLJK = readInterface(QStringLiteral("TLJK"), QStringLiteral("MTYYJK.EXE"));
 
+    s.PRINT.PDFDIR = ini.value(QStringLiteral("PRINT"), QStringLiteral("PDFDIR"));
+
     s.OTHER.CSBB = ini.value(QStringLiteral("OTHER"), QStringLiteral("CSBB"), QStringLiteral("N"));
     // The disclaimer is written once: its presence in the current folder stops a second write.
     if (QFile::exists(station.currentFile(QStringLiteral("csbb.ini"))))

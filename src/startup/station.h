@@ -48,11 +48,17 @@ struct SiteSettings {
     struct Other {
         QString CSBB = QStringLiteral("N");
     };
+    // [PRINT] PDFDIR: when set, every print job goes to a PDF file in that folder instead of
+    // the default printer (demo sites and machines without a printer).
+    struct Print {
+        QString PDFDIR;
+    };
 
     Ick ICK;
     InsuranceInterface YBJK{QString(), QStringLiteral("YYSFJK.EXE"), QStringLiteral("0")};
     InsuranceInterface TLJK{QString(), QStringLiteral("MTYYJK.EXE"), QStringLiteral("0")};
     Other OTHER;
+    Print PRINT;
 };
 
 // Every program-wide value of the station, and the seams through which it reaches the user,

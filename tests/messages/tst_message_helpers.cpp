@@ -3,8 +3,8 @@
 #include "startup/station.h"
 #include "test_support.h"
 
-#include <QTemporaryDir>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestMessageHelpers : public QObject {
@@ -24,8 +24,7 @@ private Q_SLOTS:
     void localIp();
 };
 
-void TestMessageHelpers::boxes_data()
-{
+void TestMessageHelpers::boxes_data() {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("kind");
@@ -37,8 +36,7 @@ void TestMessageHelpers::boxes_data()
     QTest::newRow("CaptionErrorBox") << 4 << "注意" << 1;
 }
 
-void TestMessageHelpers::boxes()
-{
+void TestMessageHelpers::boxes() {
     QFETCH(int, which);
     Station station;
     const QString text = QStringLiteral("第一次连接数据库失败！");
@@ -66,28 +64,25 @@ void TestMessageHelpers::boxes()
     QTEST(boxes[0].kind, "kind");
 }
 
-void TestMessageHelpers::errorLogFileNames_data()
-{
+void TestMessageHelpers::errorLogFileNames_data() {
     QTest::addColumn<QDateTime>("at");
     QTest::addColumn<QString>("name");
     const QDate day(2024, 1, 31);
-    QTest::newRow("minute below ten") << QDateTime(day, QTime(9, 5, 7))
-                                      << "error_20240131095i07.txt";
-    QTest::newRow("minute above ten") << QDateTime(day, QTime(9, 35, 7))
-                                      << "error_202401310935i07.txt";
+    QTest::newRow("minute below ten")
+        << QDateTime(day, QTime(9, 5, 7)) << "error_20240131095i07.txt";
+    QTest::newRow("minute above ten")
+        << QDateTime(day, QTime(9, 35, 7)) << "error_202401310935i07.txt";
     QTest::newRow("midnight") << QDateTime(day, QTime(0, 0, 0)) << "error_20240131000i00.txt";
     QTest::newRow("evening") << QDateTime(QDate(2024, 12, 1), QTime(23, 59, 59))
                              << "error_202412012359i59.txt";
 }
 
-void TestMessageHelpers::errorLogFileNames()
-{
+void TestMessageHelpers::errorLogFileNames() {
     QFETCH(QDateTime, at);
     QTEST(ErrorLogFileName(at), "name");
 }
 
-void TestMessageHelpers::reportErrorModes_data()
-{
+void TestMessageHelpers::reportErrorModes_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<int>("files");
@@ -98,8 +93,7 @@ void TestMessageHelpers::reportErrorModes_data()
     QTest::newRow(" 1 is not 1") << " 1" << 0 << 0;
 }
 
-void TestMessageHelpers::reportErrorModes()
-{
+void TestMessageHelpers::reportErrorModes() {
     QFETCH(QString, mode);
     QTemporaryDir current;
     Station station;
@@ -115,12 +109,12 @@ void TestMessageHelpers::reportErrorModes()
     QTEST(int(files.size()), "files");
     if (!files.isEmpty()) {
         QCOMPARE(files[0], QStringLiteral("error_20240131095i07.txt"));
-        QCOMPARE(readBytes(current.filePath(files[0])), toGbk(QStringLiteral("读卡失败：无卡\r\n")));
+        QCOMPARE(readBytes(current.filePath(files[0])),
+                 toGbk(QStringLiteral("读卡失败：无卡\r\n")));
     }
 }
 
-void TestMessageHelpers::reportErrorFileReplacesSameSecond()
-{
+void TestMessageHelpers::reportErrorFileReplacesSameSecond() {
     QTemporaryDir current;
     Station station;
     station.currentFolder = current.path();
@@ -132,8 +126,7 @@ void TestMessageHelpers::reportErrorFileReplacesSameSecond()
     QCOMPARE(QDir(current.path()).entryList(QDir::Files).size(), 1);
 }
 
-void TestMessageHelpers::reportErrorWriteFailureReachesCaller()
-{
+void TestMessageHelpers::reportErrorWriteFailureReachesCaller() {
     QTemporaryDir current;
     Station station;
     station.currentFolder = current.filePath(QStringLiteral("missing/folder"));
@@ -141,8 +134,7 @@ void TestMessageHelpers::reportErrorWriteFailureReachesCaller()
                              ReportError(station, QStringLiteral("x"), QStringLiteral("1")));
 }
 
-void TestMessageHelpers::isDigits_data()
-{
+void TestMessageHelpers::isDigits_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("digits");
     QTest::newRow("empty") << "" << false;
@@ -153,14 +145,12 @@ void TestMessageHelpers::isDigits_data()
     QTest::newRow("full-width digit") << QStringLiteral("１") << false;
 }
 
-void TestMessageHelpers::isDigits()
-{
+void TestMessageHelpers::isDigits() {
     QFETCH(QString, text);
     QTEST(IsDigits(text), "digits");
 }
 
-void TestMessageHelpers::localIp()
-{
+void TestMessageHelpers::localIp() {
     Station station;
     station.fakePlatform()->ip = QStringLiteral("10.1.2.3");
     QCOMPARE(GetLocalIP(station), QStringLiteral("10.1.2.3"));
