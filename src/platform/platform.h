@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,19 +16,30 @@ public:
     // The first IPv4 address of this PC's own host name, dotted; empty when it cannot be found.
     virtual QString localIPv4() = 0;
 
-    // Executable file names (with their full command text where the system gives it) of the
-    // running processes.
+    // The executable of every running process, as the system names it: a bare file name
+    // ("YYSFJK.EXE") or a full path. A process may be listed under more than one text (Linux
+    // lists the resolved executable and the program name it was started under). An empty list
+    // when the processes cannot be walked.
     virtual QStringList runningProcesses() = 0;
 
-    // True when a top-level window of this class name exists (only Windows has such a lookup).
+    // True when a top-level window of this class name exists (only Windows has such a lookup;
+    // elsewhere none is ever found).
     virtual bool topLevelWindowExists(const QString& className) = 0;
 
-    // Sets the PC's local clock; the result is not checked by the station.
+    // Sets the PC's local clock; false when the system refused (the station does not check).
     virtual bool setLocalTime(const QDateTime& localTime) = 0;
 
-    // Starts a program or opens a document the way the shell's "open" verb does. A bare file
-    // name resolves against workingFolder first.
-    virtual bool shellOpen(const QString& file, const QString& workingFolder) = 0;
+    // Starts a program or opens a document the way the shell's "open" verb does, with a
+    // command-line parameter text, shown without taking the focus. A bare file name resolves
+    // against workingFolder first (the process's current folder when workingFolder is empty),
+    // then against the search path. The started program runs in workingFolder, or inherits the
+    // current folder when it is empty. False when nothing could be started.
+    virtual bool shellOpen(const QString& file, const QString& parameters,
+                           const QString& workingFolder) = 0;
+
+    bool shellOpen(const QString& file, const QString& workingFolder) {
+        return shellOpen(file, QString(), workingFolder);
+    }
 };
 
 std::unique_ptr<Platform> createSystemPlatform();
@@ -35,23 +47,35 @@ std::unique_ptr<Platform> createSystemPlatform();
 // A platform whose answers a test sets and whose actions it records.
 class FakePlatform : public Platform {
 public:
+    using Platform::shellOpen;
+
+    struct ShellCall {
+        QString file;
+        QString parameters;
+        QString workingFolder;
+    };
+
     QString localIPv4() override { return ip; }
     QStringList runningProcesses() override { return processes; }
     bool topLevelWindowExists(const QString& className) override {
-        return windowClasses.contains(className);
+        return windowClasses.contains(className, Qt::CaseInsensitive);
     }
     bool setLocalTime(const QDateTime& localTime) override {
         clockSetTo.append(localTime);
         return true;
     }
-    bool shellOpen(const QString& file, const QString& workingFolder) override {
+    bool shellOpen(const QString& file, const QString& parameters,
+                   const QString& workingFolder) override {
         opened.append(file + QLatin1Char('|') + workingFolder);
-        return true;
+        shellCalls.append({file, parameters, workingFolder});
+        return shellOpenResult;
     }
 
     QString ip = QStringLiteral("192.168.10.21");
     QStringList processes;
-    QStringList windowClasses;
+    QStringList windowClasses; // compared without regard to case, as Windows does
     QList<QDateTime> clockSetTo;
-    QStringList opened;
+    QStringList opened; // "file|workingFolder" of every shellOpen
+    QList<ShellCall> shellCalls;
+    bool shellOpenResult = true;
 };
