@@ -45,6 +45,7 @@ QByteArray ScramblePair(const QByteArray& first, const QByteArray& second,
                         const PasswordKeys& keys);
 PairValues UnscramblePair(const QByteArray& stored, const PasswordKeys& keys);
 
-// 32 upper-case hexadecimal characters.
+// 32 upper-case hexadecimal characters. Raises StationError for a negative staff number of eight
+// digits, whose pair text would be empty and whose digest would not depend on the password.
 QByteArray StaffPasswordDigest(qint32 staffNo, const QByteArray& password,
                                const PasswordKeys& keys);
