@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/reader_configuration.h"
 #include "messages/dialogs.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -88,6 +89,9 @@ public:
     QString CardInnerNo;
     QString CardMessage;
     int CardReadCount = 0;
+
+    // The card readers and their card kinds (BuildReaderConfiguration).
+    ReaderConfiguration readers;
 
     // "Y" while the insurance interface program of [YBJK] / [TLJK] runs, else "N"; set by
     // DetectInsuranceInterface at every card read.

@@ -1,0 +1,107 @@
+#include "cards/card_reader_library.h"
+
+#include "messages/station_error.h"
+#include "platform/gbk.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <algorithm>
+#include <array>
+
+QByteArray ReadLibraryText(const char* text, int limit) {
+    if (text == nullptr)
+        return {};
+    int length = 0;
+    while (length < limit && text[length] != '\0')
+        ++length;
+    return QByteArray(text, length);
+}
+
+CardReaderLibrary::CardReaderLibrary() = default;
+
+CardReaderLibrary::~CardReaderLibrary() = default;
+
+QString CardReaderLibrary::fileName() {
+#if defined(_WIN32)
+    return QStringLiteral("ICK_DLL.dll");
+#else
+    return QStringLiteral("ICK_DLL.so");
+#endif
+}
+
+void CardReaderLibrary::load(const QString& programFolder) {
+    const QString path = QDir::toNativeSeparators(QDir(programFolder).absoluteFilePath(fileName()));
+    if (!QFileInfo(path).isFile())
+        throw StationError(QStringLiteral("找不到读卡动态连接库%1").arg(path));
+
+    auto library = std::make_unique<QLibrary>(path);
+    if (!library->load()) {
+        throw StationError(
+            QStringLiteral("无法加载读卡动态连接库%1：%2").arg(path, library->errorString()));
+    }
+    auto resolve = [&](const char* name) {
+        QFunctionPointer function = library->resolve(name);
+        if (function == nullptr) {
+            library->unload();
+            throw StationError(QStringLiteral("读卡动态连接库%1中没有函数%2")
+                                   .arg(path, QString::fromLatin1(name)));
+        }
+        return function;
+    };
+    const auto readCard = reinterpret_cast<ICK_DKH_Function>(resolve("ICK_DKH"));
+    const auto errorText = reinterpret_cast<ICK_ErrorString_Function>(resolve("ICK_ErrorString"));
+    const auto version = reinterpret_cast<ICK_DLL_BBH_Function>(resolve("ICK_DLL_BBH"));
+
+    m_library = std::move(library);
+    m_filePath = path;
+    m_readCard = readCard;
+    m_errorString = errorText;
+    m_version = version;
+}
+
+bool CardReaderLibrary::isLoaded() const {
+    return m_library != nullptr;
+}
+
+void CardReaderLibrary::requireLoaded() const {
+    if (!isLoaded())
+        throw StationError(QStringLiteral("读卡动态连接库%1未加载").arg(fileName()));
+}
+
+CardReader::Reading CardReaderLibrary::readCard(int port, const QString& model,
+                                                const QString& kind) {
+    requireLoaded();
+    // The built-in text both pointers start at: 140 "0" characters. The buffer is writable and
+    // has room beyond the terminator, so a library that copies its number into the text it was
+    // given instead of moving the pointer neither faults nor overruns it.
+    std::array<char, MaxNumberLength + 1> numberText{};
+    std::fill_n(numberText.begin(), ZeroTextLength, '0');
+    std::array<char, MaxNumberLength + 1> innerText = numberText;
+    char* number = numberText.data();
+    char* innerNumber = innerText.data();
+
+    const QByteArray modelText = toGbk(model);
+    const QByteArray kindText = toGbk(kind);
+    Reading reading;
+    reading.code =
+        m_readCard("1", port, modelText.constData(), kindText.constData(), &number, &innerNumber);
+    reading.number = ReadLibraryText(number, MaxNumberLength);
+    reading.innerNumber = ReadLibraryText(innerNumber, MaxNumberLength);
+    return reading;
+}
+
+QString CardReaderLibrary::errorString(int code, const QString& model, const QString& kind) {
+    requireLoaded();
+    const QByteArray modelText = toGbk(model);
+    const QByteArray kindText = toGbk(kind);
+    char* message = nullptr;
+    m_errorString(&message, code, modelText.constData(), kindText.constData());
+    return fromGbk(ReadLibraryText(message, MaxMessageLength));
+}
+
+int CardReaderLibrary::version() {
+    requireLoaded();
+    return m_version();
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class Station;
+
+// Model codes of the readers, one per reader 1 to 4, exactly as written in [ICK] ICKJ.
+struct taICKJ {
+    std::array<QString, 4> items;
+    QString& operator[](int reader) { return items.at(static_cast<std::size_t>(reader)); }
+    const QString& operator[](int reader) const {
+        return items.at(static_cast<std::size_t>(reader));
+    }
+};
+
+// Raw card-kind groups of [ICK] BRKL, one per reader, not expanded (for example
+// "SLE4442,YB-FZYB").
+struct taICKL {
+    std::array<QString, 4> items;
+    QString& operator[](int reader) { return items.at(static_cast<std::size_t>(reader)); }
+    const QString& operator[](int reader) const {
+        return items.at(static_cast<std::size_t>(reader));
+    }
+};
+
+// Expanded card-kind lists, one per reader; a list read from a group ends with "END".
+struct taaICKL {
+    std::array<QStringList, 4> items;
+    QStringList& operator[](int reader) { return items.at(static_cast<std::size_t>(reader)); }
+    const QStringList& operator[](int reader) const {
+        return items.at(static_cast<std::size_t>(reader));
+    }
+};
+
+// The marker that ends every kind list.
+inline QString EndOfKinds() {
+    return QStringLiteral("END");
+}
+
+// The card readers of the station, built once at start from Login.INI [ICK] and the card-kind
+// table; card reading overwrites ActiveKinds, CurrentPort and CurrentModel at every read.
+//
+// Kind lists are not capped: a reader whose groups expand to more than nine kinds keeps every
+// kind, and ActiveKinds grows with the list it is given (it always ends with "END").
+struct ReaderConfiguration {
+    int ReaderCount = 1;
+    std::array<int, 4> ReaderPorts{};
+    taICKJ ReaderModels;
+    taaICKL ReaderKindLists;
+    taICKL ReaderFirstKinds;
+    QStringList ActiveKinds = QStringList(10, EndOfKinds());
+    int CurrentPort = 0;
+    QString CurrentModel;
+};
+
+// One row of the card-kind table IC_KLDM00.
+struct CardKindRow {
+    QString KLDH00; // card-kind code
+    QString KLLB00; // "0" hospital card, "1" insurance card
+    QString KHQZBH; // number prefix of insurance cards
+    QString SYBZ00; // "0": not in use; also the sort key of the groups
+};
+
+// The two questions the reader configuration asks of the card-kind table.
+class CardKindSource {
+public:
+    virtual ~CardKindSource() = default;
+    // The codes of a group ("ALL", "YY-ALL" or "YB-ALL"): every kind in use, of the group's
+    // category, except the group codes, "CK" and "JMCK", ordered by SYBZ00, as stored.
+    virtual QStringList groupKinds(const QString& group) = 0;
+    // The codes of the kinds in use whose code is `code` (not a group code, "CK" or "JMCK"),
+    // as stored.
+    virtual QStringList kindsNamed(const QString& code) = 0;
+};
+
+// The card-kind questions answered from rows in memory, with the rules of the hospital
+// database, whose code columns are fixed-width texts: values compare without regard to
+// trailing blanks, an empty value is null (a row is in use when SYBZ00 is neither "0" nor
+// null), codes come back as stored, and groups keep the order of SYBZ00 (rows with equal
+// SYBZ00 in table order).
+class CardKindRows : public CardKindSource {
+public:
+    explicit CardKindRows(QList<CardKindRow> rows) : m_rows(std::move(rows)) {}
+    QStringList groupKinds(const QString& group) override;
+    QStringList kindsNamed(const QString& code) override;
+
+private:
+    QList<CardKindRow> m_rows;
+};
+
+// Splits COM into the four port slots and sets readerCount to the number of ";"-ended entries.
+// An entry that is not a whole number (an empty one included) is port 1. Once four entries are
+// read, any further character stops the scan and readerCount keeps the value it had.
+void ParseReaderPorts(const QString& com, std::array<int, 4>& ports, int& readerCount);
+
+// Stores the ";"-ended entries of ICKJ in the slots 0 to 3, unchanged; the rest is ignored.
+void ParseReaderModels(const QString& ickj, taICKJ& models);
+
+// Splits BRKL into one list per reader (groups ";"-ended, kinds ","- or ";"-ended), expands
+// "ALL", "YY-ALL" and "YB-ALL" through the card-kind table, looks every other kind up (kinds
+// not in use or unknown add nothing), and ends each group's list with "END". At most four
+// groups are read.
+void ParseCardKindLists(const QString& brkl, taaICKL& lists, CardKindSource& kinds);
+
+// Stores the ";"-ended groups of BRKL in the slots 0 to 3, unexpanded.
+void ParseReaderCardKinds(const QString& brkl, taICKL& firstKinds);
+
+// The configuration of the three texts: the four parsers, the current reader, the model rules
+// for "VEGA-520" readers and the working list.
+ReaderConfiguration MakeReaderConfiguration(const QString& com, const QString& ickj,
+                                            const QString& brkl, CardKindSource& kinds);
+
+// Builds station.readers from station.site.ICK (COM, ICKJ, BRKL as stored with their appended
+// ";") and the card-kind table.
+void BuildReaderConfiguration(Station& station, CardKindSource& kinds);
