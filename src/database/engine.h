@@ -1,0 +1,29 @@
+#pragma once
+
+#include "database/query.h"
+
+#include <QString>
+
+struct sqlite3;
+
+// One open database session behind a Connection: the embedded SQLite engine or an Oracle
+// server reached through Qt's drivers.
+class Engine {
+public:
+    virtual ~Engine() = default;
+    // Runs one statement (Oracle text) with its bound values. With rows, the whole result is
+    // stored there. "Commit" and "RollBack" end the transaction. Raises StationError.
+    virtual void run(const QString& sql, const BoundValues& values, ResultData* rows) = 0;
+    virtual bool inTransaction() const = 0;
+    // Rolls back what is not committed and closes the session. Never raises.
+    virtual void close() = 0;
+    virtual bool isEmbedded() const = 0;
+    virtual sqlite3* sqliteHandle() const { return nullptr; }
+};
+
+// "Commit" / "RollBack" statements: the text, blanks and a final ";" aside, in any case.
+enum class TransactionCommand { None, Commit, Rollback };
+TransactionCommand transactionCommand(const QString& sql);
+
+// Next unique QSqlDatabase connection name.
+QString nextQtConnectionName();

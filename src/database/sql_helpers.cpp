@@ -1,0 +1,89 @@
+#include "database/sql_helpers.h"
+
+#include "database/tfrm_db.h"
+
+void PrepareQuery(Query& query, const QString& sql, const QVariantMap& params) {
+    query.close();
+    query.clear();
+    query.add(sql);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        query.bindValue(it.key(), it.value());
+}
+
+void PrepareQuery(Query& query, const QString& sql, SqlParams params) {
+    query.close();
+    query.clear();
+    query.add(sql);
+    for (const auto& p : params)
+        query.bindValue(p.first, p.second);
+}
+
+void ExecSqlOn(Query& query, const QString& sql) {
+    PrepareQuery(query, sql);
+    query.exec();
+}
+
+void ExecSqlOn(Query& query, const QString& sql, const QVariantMap& params) {
+    PrepareQuery(query, sql, params);
+    query.exec();
+}
+
+void ExecSqlOn(Query& query, const QString& sql, SqlParams params) {
+    PrepareQuery(query, sql, params);
+    query.exec();
+}
+
+void ExecSql(TfrmDB& db, const QString& sql) {
+    ExecSqlOn(db.qryGeneral, sql);
+}
+
+void ExecSql(TfrmDB& db, const QString& sql, const QVariantMap& params) {
+    ExecSqlOn(db.qryGeneral, sql, params);
+}
+
+void ExecSql(TfrmDB& db, const QString& sql, SqlParams params) {
+    ExecSqlOn(db.qryGeneral, sql, params);
+}
+
+namespace {
+
+QString firstValue(Query& query) {
+    try {
+        query.open();
+        if (query.recordCount() == 0 || query.fieldCount() == 0)
+            return QStringLiteral("0");
+        query.first();
+        return query.field(0).asText();
+    } catch (...) {
+        return QStringLiteral("-1");
+    }
+}
+
+} // namespace
+
+QString QueryValue(TfrmDB& db, const QString& sql) {
+    try {
+        PrepareQuery(db.qryGeneral, sql);
+    } catch (...) {
+        return QStringLiteral("-1");
+    }
+    return firstValue(db.qryGeneral);
+}
+
+QString QueryValue(TfrmDB& db, const QString& sql, const QVariantMap& params) {
+    try {
+        PrepareQuery(db.qryGeneral, sql, params);
+    } catch (...) {
+        return QStringLiteral("-1");
+    }
+    return firstValue(db.qryGeneral);
+}
+
+QString QueryValue(TfrmDB& db, const QString& sql, SqlParams params) {
+    try {
+        PrepareQuery(db.qryGeneral, sql, params);
+    } catch (...) {
+        return QStringLiteral("-1");
+    }
+    return firstValue(db.qryGeneral);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "database/query.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <initializer_list>
+#include <utility>
+
+class TfrmDB;
+
+// Values for a statement's named parameters: name (with or without the colon, any case) and
+// value. A map or a list of pairs.
+using SqlParams = std::initializer_list<std::pair<QString, QVariant>>;
+
+// Runs a statement without a result on qryGeneral: close, clear, add the statement, execute.
+// Errors are not caught: StationError reaches the caller.
+void ExecSql(TfrmDB& db, const QString& sql);
+void ExecSql(TfrmDB& db, const QString& sql, const QVariantMap& params);
+void ExecSql(TfrmDB& db, const QString& sql, SqlParams params);
+
+// The same on the given query.
+void ExecSqlOn(Query& query, const QString& sql);
+void ExecSqlOn(Query& query, const QString& sql, const QVariantMap& params);
+void ExecSqlOn(Query& query, const QString& sql, SqlParams params);
+
+// First column of the first row of the statement, run on qryGeneral, as text; "0" when the
+// statement gives no row; "-1" when any step fails. Never raises. The query stays open after
+// a successful call.
+QString QueryValue(TfrmDB& db, const QString& sql);
+QString QueryValue(TfrmDB& db, const QString& sql, const QVariantMap& params);
+QString QueryValue(TfrmDB& db, const QString& sql, SqlParams params);
+
+// Closes, clears, adds the statement and binds the values (the common first steps of the
+// helpers, for callers that open or execute themselves).
+void PrepareQuery(Query& query, const QString& sql, const QVariantMap& params = {});
+void PrepareQuery(Query& query, const QString& sql, SqlParams params);

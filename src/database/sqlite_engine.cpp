@@ -1,0 +1,488 @@
+#include "database/sqlite_engine.h"
+
+#include "database/embedded_accounts.h"
+#include "database/hospital_functions.h"
+#include "messages/station_error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <atomic>
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// Adapted statements by their Oracle text, shared by all embedded connections.
+std::shared_ptr<const AdaptedStatement> adaptedFor(const QString& sql) {
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const AdaptedStatement>> cache;
+    QMutexLocker lock(&mutex);
+    auto it = cache.constFind(sql);
+    if (it != cache.constEnd())
+        return it.value();
+    if (cache.size() > 4000)
+        cache.clear();
+    auto adapted = std::make_shared<const AdaptedStatement>(adaptOracleSql(sql));
+    cache.insert(sql, adapted);
+    return adapted;
+}
+
+const int kMaxCachedStatements = 300;
+
+QString sqlQuoted(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+bool fileIdentity(const QString& path, quint64* device, quint64* inode) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *device = quint64(st.st_dev);
+    *inode = quint64(st.st_ino);
+    return true;
+#else
+    Q_UNUSED(path);
+    *device = 0;
+    *inode = 0;
+    return true;
+#endif
+}
+
+const QString kLogonDenied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
+
+} // namespace
+
+std::unique_ptr<SqliteEngine> SqliteEngine::open(const Options& options) {
+    std::unique_ptr<SqliteEngine> engine(new SqliteEngine);
+    try {
+        engine->initialise(options);
+    } catch (...) {
+        engine->close();
+        throw;
+    }
+    return engine;
+}
+
+SqliteEngine::~SqliteEngine() {
+    close();
+}
+
+void SqliteEngine::initialise(const Options& options) {
+    m_path = options.path;
+    m_clock = options.clock;
+    if (!QFileInfo(m_path).isFile())
+        throw StationError(QStringLiteral("ORA-12154: TNS:could not resolve the connect "
+                                          "identifier specified (no database file %1)")
+                               .arg(QDir::toNativeSeparators(m_path)));
+    m_connectionName = nextQtConnectionName();
+    m_qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    // mode=rw: an embedded database is never created by connecting to it.
+    m_qdb.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) +
+                          QStringLiteral("?mode=rw"));
+    m_qdb.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
+    if (!m_qdb.open())
+        throw StationError(m_qdb.lastError().text());
+    const QVariant handle = m_qdb.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw StationError(QStringLiteral("The SQLite driver gave no database handle"));
+    m_db = *static_cast<sqlite3* const*>(handle.data());
+    if (!m_db)
+        throw StationError(QStringLiteral("The SQLite driver gave no database handle"));
+    fileIdentity(m_path, &m_fileDevice, &m_fileInode);
+    sqlite3_busy_timeout(m_db, options.busyTimeoutMs);
+
+    // The account, before anything else happens on the connection.
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT SALT, PASSWORD_HASH FROM DB_ACCOUNTS "
+                               "WHERE upper(USER_NAME) = ?1",
+                               -1, &stmt, nullptr) != SQLITE_OK) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(stmt);
+            if (error.contains(QLatin1String("no such table")))
+                throw StationError(kLogonDenied);
+            raise(error);
+        }
+        const QByteArray user = options.userName.trimmed().toUpper().toUtf8();
+        sqlite3_bind_text(stmt, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(stmt);
+        bool accepted = false;
+        if (rc == SQLITE_ROW) {
+            const QString salt =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            const QString hash =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            accepted = embeddedPasswordMatches(salt, options.password, hash);
+        }
+        const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw StationError(error);
+        if (!accepted)
+            throw StationError(kLogonDenied);
+    }
+
+    // Readers go on while another connection writes.
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+
+    static std::atomic<qlonglong> counter{0};
+    static const qlonglong base = QRandomGenerator::global()->bounded(1000, 900000) * 1000LL;
+    const qlonglong n = ++counter;
+    m_session.audsid = base + n;
+    m_session.sid = 10 + (base / 1000 + n) % 9000;
+    m_session.serial = QRandomGenerator::global()->bounded(1, 65535);
+    m_session.userName = options.userName.trimmed().toUpper();
+    m_session.program = QCoreApplication::instance()
+                            ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                            : QStringLiteral("station");
+    if (!registerOracleFunctions(m_db, &m_session))
+        raise();
+    registerHospitalFunctions(m_db);
+
+    const QString host = QHostInfo::localHostName();
+    const QString views =
+        QStringLiteral("CREATE TEMP VIEW dual AS SELECT 'X' AS DUMMY;"
+                       "CREATE TEMP VIEW \"v$session\" AS SELECT %1 AS AUDSID, %2 AS SID, %3 AS "
+                       "\"serial#\", %4 AS PROGRAM, %5 AS USERNAME, %6 AS MACHINE, %6 AS TERMINAL, "
+                       "'ACTIVE' AS STATUS, 'USER' AS TYPE;")
+            .arg(m_session.audsid)
+            .arg(m_session.sid)
+            .arg(m_session.serial)
+            .arg(sqlQuoted(m_session.program), sqlQuoted(m_session.userName), sqlQuoted(host));
+    const QByteArray viewsUtf8 = views.toUtf8();
+    if (sqlite3_exec(m_db, viewsUtf8.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        raise();
+
+    sqlite3_stmt* probe = nullptr;
+    bool haveSequences = false;
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                           "upper(name) = 'ORA_SEQUENCES'",
+                           -1, &probe, nullptr) == SQLITE_OK)
+        haveSequences = sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    if (!haveSequences) // a read-only database simply has no sequences
+        sqlite3_exec(m_db, kSequenceTableDdl, nullptr, nullptr, nullptr);
+}
+
+void SqliteEngine::close() {
+    if (m_db) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        finalizeAll();
+        m_db = nullptr;
+    }
+    if (!m_connectionName.isEmpty()) {
+        m_qdb.close();
+        m_qdb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_connectionName.clear();
+    }
+}
+
+bool SqliteEngine::inTransaction() const {
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void SqliteEngine::finalizeAll() {
+    for (Cached& c : m_cache)
+        sqlite3_finalize(c.stmt);
+    m_cache.clear();
+}
+
+void SqliteEngine::raise(const QString& context) {
+    QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    if (!context.isEmpty())
+        message = context;
+    throw StationError(message);
+}
+
+void SqliteEngine::execPlain(const char* sql) {
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        raise();
+}
+
+void SqliteEngine::checkReachable() {
+    if (!m_db)
+        throw StationError(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    if (!m_lost) {
+        quint64 device = 0, inode = 0;
+        if (!fileIdentity(m_path, &device, &inode) || device != m_fileDevice ||
+            inode != m_fileInode)
+            m_lost = true;
+    }
+    if (m_lost)
+        throw StationError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
+}
+
+SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end())
+        return it.value();
+    Cached cached;
+    cached.adapted = adaptedFor(sql);
+    if (cached.adapted->kind == AdaptedStatement::Kind::Statement) {
+        const QByteArray text = cached.adapted->text.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &cached.stmt, &tail) !=
+            SQLITE_OK) {
+            sqlite3_finalize(cached.stmt);
+            raise();
+        }
+        if (!cached.stmt)
+            throw StationError(QStringLiteral("ORA-00900: invalid SQL statement"));
+        // Anything after the first statement other than blanks, ";" and comments is refused:
+        // one query object runs one statement.
+        const QByteArray rest = QByteArray(tail).trimmed();
+        if (!rest.isEmpty() && !rest.startsWith(';') && !rest.startsWith("--")) {
+            sqlite3_finalize(cached.stmt);
+            throw StationError(QStringLiteral("ORA-00933: SQL command not properly ended"));
+        }
+        if (rest.startsWith(';') && !QByteArray(rest.mid(1)).trimmed().isEmpty()) {
+            sqlite3_finalize(cached.stmt);
+            throw StationError(QStringLiteral("ORA-00911: invalid character"));
+        }
+        const int count = sqlite3_bind_parameter_count(cached.stmt);
+        cached.parameterNames.resize(count);
+        for (int i = 1; i <= count; ++i) {
+            const char* name = sqlite3_bind_parameter_name(cached.stmt, i);
+            cached.parameterNames[i - 1] =
+                name ? QString::fromUtf8(name + 1).toUpper() : QString::number(i);
+        }
+    }
+    if (m_cache.size() >= kMaxCachedStatements)
+        finalizeAll();
+    return m_cache.insert(sql, cached).value();
+}
+
+void SqliteEngine::bindValues(Cached& cached, const BoundValues& values) {
+    for (int i = 0; i < cached.parameterNames.size(); ++i) {
+        const QString& name = cached.parameterNames[i];
+        const BoundValue* found = nullptr;
+        for (const BoundValue& v : values) {
+            if (v.name == name) {
+                found = &v;
+                break;
+            }
+        }
+        if (!found)
+            throw StationError(
+                QStringLiteral("ORA-01008: not all variables bound (:%1)").arg(name));
+        const QVariant& value = found->value;
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(cached.stmt, at);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(cached.stmt, at, value.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(cached.stmt, at, qint64(value.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(cached.stmt, at, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob(cached.stmt, at, bytes.constData(), int(bytes.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray text = formatEmbeddedDate(value.toDateTime());
+                rc = sqlite3_bind_text(cached.stmt, at, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate: {
+                const QByteArray text = formatEmbeddedDate(QDateTime(value.toDate(), QTime(0, 0)));
+                rc = sqlite3_bind_text(cached.stmt, at, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                // Texts; the server keeps an empty text as null.
+                const QString text = value.toString();
+                if (text.isEmpty()) {
+                    rc = sqlite3_bind_null(cached.stmt, at);
+                } else {
+                    rc = sqlite3_bind_text16(cached.stmt, at, text.utf16(),
+                                             int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+                }
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            raise();
+    }
+}
+
+void SqliteEngine::beginIfNeeded(bool writing, bool* began) {
+    *began = false;
+    if (writing && sqlite3_get_autocommit(m_db)) {
+        execPlain("BEGIN IMMEDIATE");
+        *began = true;
+    }
+}
+
+void SqliteEngine::runSequenceCommand(const AdaptedStatement& adapted) {
+    bool began = false;
+    beginIfNeeded(true, &began);
+    sqlite3_stmt* stmt = nullptr;
+    const bool create = adapted.kind == AdaptedStatement::Kind::CreateSequence;
+    const char* sql = create ? "INSERT INTO ORA_SEQUENCES(NAME, NEXT_VALUE, INCREMENT_BY) "
+                               "VALUES(?1, ?2, ?3)"
+                             : "DELETE FROM ORA_SEQUENCES WHERE NAME = ?1";
+    QString error;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    } else {
+        const QByteArray name = adapted.sequenceName.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (create) {
+            sqlite3_bind_int64(stmt, 2, adapted.sequenceStart);
+            sqlite3_bind_int64(stmt, 3, adapted.sequenceIncrement);
+        }
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_CONSTRAINT)
+            error = QStringLiteral("ORA-00955: name is already used by an existing object");
+        else if (rc != SQLITE_DONE)
+            error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        else if (!create && sqlite3_changes(m_db) == 0)
+            error = QStringLiteral("ORA-02289: sequence does not exist");
+    }
+    sqlite3_finalize(stmt);
+    if (!error.isEmpty()) {
+        if (began)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw StationError(error);
+    }
+}
+
+void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData* rows) {
+    checkReachable();
+    if (rows) {
+        rows->cells.clear();
+        rows->rowCount = 0;
+        rows->columns.reset();
+    }
+    Cached& cached = statementFor(sql);
+    const AdaptedStatement& adapted = *cached.adapted;
+    switch (adapted.kind) {
+    case AdaptedStatement::Kind::Commit:
+        if (!sqlite3_get_autocommit(m_db))
+            execPlain("COMMIT");
+        return;
+    case AdaptedStatement::Kind::Rollback:
+        if (!sqlite3_get_autocommit(m_db))
+            execPlain("ROLLBACK");
+        return;
+    case AdaptedStatement::Kind::CreateSequence:
+    case AdaptedStatement::Kind::DropSequence:
+        runSequenceCommand(adapted);
+        return;
+    case AdaptedStatement::Kind::Statement:
+        break;
+    }
+
+    sqlite3_stmt* stmt = cached.stmt;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    bindValues(cached, values);
+    bool began = false;
+    beginIfNeeded(!sqlite3_stmt_readonly(stmt), &began);
+    const QDateTime now = m_clock ? m_clock() : QDateTime();
+    m_session.statementTime =
+        formatEmbeddedDate(now.isValid() ? now : QDateTime::currentDateTime());
+
+    const int columnCount = sqlite3_column_count(stmt);
+    if (rows && columnCount > 0) {
+        bool same = cached.columns && cached.columns->names.size() == columnCount;
+        for (int i = 0; same && i < columnCount; ++i)
+            same = cached.columns->names[i] == QLatin1String(sqlite3_column_name(stmt, i)) ||
+                   cached.columns->names[i] == QString::fromUtf8(sqlite3_column_name(stmt, i));
+        if (!same) {
+            auto columns = std::make_shared<ResultColumns>();
+            for (int i = 0; i < columnCount; ++i) {
+                const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+                columns->names.append(name);
+                const QString key = name.toUpper();
+                if (!columns->index.contains(key))
+                    columns->index.insert(key, i);
+            }
+            cached.columns = std::move(columns);
+        }
+        rows->columns = cached.columns;
+    }
+
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!rows)
+            continue;
+        for (int i = 0; i < columnCount; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                rows->cells.append(QVariant(qlonglong(sqlite3_column_int64(stmt, i))));
+                break;
+            case SQLITE_FLOAT:
+                rows->cells.append(QVariant(sqlite3_column_double(stmt, i)));
+                break;
+            case SQLITE_TEXT:
+                rows->cells.append(QVariant(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                      sqlite3_column_bytes(stmt, i))));
+                break;
+            case SQLITE_BLOB:
+                rows->cells.append(
+                    QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                        sqlite3_column_bytes(stmt, i))));
+                break;
+            default:
+                rows->cells.append(QVariant());
+                break;
+            }
+        }
+        ++rows->rowCount;
+    }
+    if (rc != SQLITE_DONE) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (began)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rows) {
+            rows->cells.clear();
+            rows->rowCount = 0;
+        }
+        throw StationError(error);
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}

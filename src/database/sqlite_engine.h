@@ -1,0 +1,69 @@
+#pragma once
+
+#include "database/engine.h"
+#include "database/oracle_functions.h"
+#include "database/oracle_sql_adapter.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+struct sqlite3_stmt;
+
+// The embedded engine: a SQLite file opened through Qt's QSQLITE driver, with statements run
+// on the driver's sqlite3 handle after adaptation (prepared once per statement text and kept).
+class SqliteEngine : public Engine {
+public:
+    struct Options {
+        QString path; // absolute path of the database file
+        QString userName;
+        QString password;
+        int busyTimeoutMs = 3000;
+        std::function<QDateTime()> clock;
+    };
+
+    // Opens the file and logs the account on. Raises StationError.
+    static std::unique_ptr<SqliteEngine> open(const Options& options);
+    ~SqliteEngine() override;
+
+    void run(const QString& sql, const BoundValues& values, ResultData* rows) override;
+    bool inTransaction() const override;
+    void close() override;
+    bool isEmbedded() const override { return true; }
+    sqlite3* sqliteHandle() const override { return m_db; }
+
+    const EmbeddedSession& session() const { return m_session; }
+
+private:
+    struct Cached {
+        std::shared_ptr<const AdaptedStatement> adapted;
+        sqlite3_stmt* stmt = nullptr;
+        QVector<QString> parameterNames; // by position, upper case, no colon
+        std::shared_ptr<const ResultColumns> columns;
+    };
+
+    SqliteEngine() = default;
+    void initialise(const Options& options);
+    Cached& statementFor(const QString& sql);
+    void finalizeAll();
+    void execPlain(const char* sql);
+    [[noreturn]] void raise(const QString& context = QString());
+    void checkReachable();
+    void bindValues(Cached& cached, const BoundValues& values);
+    void runSequenceCommand(const AdaptedStatement& adapted);
+    void beginIfNeeded(bool writing, bool* began);
+
+    QString m_connectionName;
+    QSqlDatabase m_qdb;
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    std::function<QDateTime()> m_clock;
+    EmbeddedSession m_session;
+    QHash<QString, Cached> m_cache;
+    bool m_lost = false;
+    quint64 m_fileDevice = 0;
+    quint64 m_fileInode = 0;
+};

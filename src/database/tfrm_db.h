@@ -1,0 +1,50 @@
+#pragma once
+
+#include "database/connection.h"
+#include "database/query.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class Station;
+
+// The data module: the station's two connections, its shared queries and the keep-alive.
+// One instance lives from start-up to the end of the process.
+//
+//  DBHis      alias "His_DB": the main connection under the schema account
+//  Database1  alias "Login": the first connection, used only while connecting
+//  qryGeneral on DBHis: shared by ExecSql, QueryValue, the keep-alive and many windows
+//  QryCmd     on DBHis: connection checks, second session row, staff sign-in
+//  Query1     on Database1: session registration on the first connection
+//  Timer1     10 s keep-alive, running from construction
+class TfrmDB : public QObject {
+    Q_OBJECT
+public:
+    // programFolder resolves "sqlite:PATH" server names; the station's clock is the embedded
+    // engine's sysdate, and its dialogs report a failing reconnect.
+    TfrmDB(Station& station, const QString& programFolder, QObject* parent = nullptr);
+    ~TfrmDB() override;
+
+    // The connection with this alias (any case), or nullptr.
+    Connection* connectionByAlias(const QString& alias);
+
+    Station& station() const { return m_station; }
+
+    // Declaration order matters: the queries go before the connections they run on.
+    Connection DBHis;
+    Connection Database1;
+    Query qryGeneral;
+    Query Query1;
+    Query QryCmd;
+    QTimer Timer1;
+
+public slots:
+    // Keep-alive: probes DBHis with "select * from dual" on qryGeneral; when that fails,
+    // closes DBHis and opens it again with the parameters it holds. A failing reopen is shown
+    // in an error box with the error's text and tried again at the next tick.
+    void Timer1Timer();
+
+private:
+    Station& m_station;
+};
