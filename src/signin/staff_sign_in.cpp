@@ -1,0 +1,238 @@
+#include "signin/staff_sign_in.h"
+
+#include "database/query.h"
+#include "database/sql_helpers.h"
+#include "messages/dialogs.h"
+#include "messages/message_helpers.h"
+#include "messages/station_error.h"
+#include "platform/gbk.h"
+#include "platform/text_utils.h"
+#include "signin/password_forms.h"
+#include "startup/ini_file.h"
+#include "startup/station.h"
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Leading and trailing bytes with codes 0 to 32 removed, for the unscrambled old form (which
+// may hold bytes that are no GBK text, so it is compared as bytes).
+QByteArray trimmedBytes(const QByteArray& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && static_cast<unsigned char>(text.at(begin)) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text.at(end - 1)) <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Letters a-z to A-Z and nothing else, as the sign-in code is compared on the server side
+// with UPPER(XKH000).
+QString upperAscii(QString text) {
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return text;
+}
+
+// Login.INI [LOGIN]: who may sign in without typing (read at every call, so an administrator
+// can switch it without restarting).
+struct AutoSignIn {
+    QString user;
+    QString pass;
+    bool on = false;
+};
+
+AutoSignIn readAutoSignIn(const Station& station, const QString& userCode, const QString& password,
+                          const QString& caption) {
+    const IniFile ini = IniFile::load(station.programFile(QStringLiteral("Login.INI")));
+    const QString section = QStringLiteral("LOGIN");
+    AutoSignIn a;
+    const QString allowed =
+        TrimText(ini.value(section, QStringLiteral("AUTOLOGIN"), QStringLiteral("N")));
+    a.user = TrimText(ini.value(section, QStringLiteral("AUTOUSER")));
+    a.pass = TrimText(ini.value(section, QStringLiteral("AUTOPASS")));
+    a.on = allowed == QLatin1String("Y") && a.user == TrimText(userCode) &&
+           a.pass == TrimText(password) && caption.contains(QStringLiteral("自动登录"));
+    return a;
+}
+
+struct Member {
+    int staffNo = 0;
+    QString newPwd; // YHKL00 trimmed: the staff digest, empty until set
+    QString oldPwd; // DLMM00 trimmed: the old form (the card password in the card modes)
+};
+
+// The member lookup of the mode; nothing when the statement fails or finds no one.
+std::optional<Member> lookUpMember(Query& query, const QString& mode, const QString& flag,
+                                   const QString& userCode) {
+    query.close();
+    query.clear();
+    if (mode == QLatin1String("1") || mode == QLatin1String("2")) {
+        query.add(QStringLiteral(" select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 "
+                                 "a,IC_YHXX00 b where UPPER(a.XKH000)=:XKH000"));
+        query.add(QStringLiteral(
+            " and b.ZT0000='1' and a.YGBH00=b.YGBH00 and a.CZBZ00='1' and rownum=1"));
+    } else if (flag == QLatin1String("-1")) {
+        query.add(QStringLiteral(" select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 where "
+                                 "UPPER(XKH000)=:XKH000 and CZBZ00 in ('1') "));
+    } else {
+        query.add(QStringLiteral(" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where "
+                                 "UPPER(XKH000)=:XKH000 and CZBZ00 in ('1') "));
+    }
+    query.bindValue(QStringLiteral("XKH000"), upperAscii(userCode));
+    try {
+        query.open();
+        if (query.isEmpty())
+            return std::nullopt;
+        const qlonglong staffNo = query.asInteger(QStringLiteral("YGBH00"));
+        // A staff number that does not fit the station's integer finds no one rather than
+        // signing in as some other number.
+        if (staffNo < std::numeric_limits<int>::min() || staffNo > std::numeric_limits<int>::max())
+            return std::nullopt;
+        Member m;
+        m.staffNo = static_cast<int>(staffNo);
+        m.newPwd = TrimText(query.asText(QStringLiteral("YHKL00")));
+        m.oldPwd = TrimText(query.asText(QStringLiteral("DLMM00")));
+        return m;
+    } catch (const StationError&) {
+        return std::nullopt;
+    }
+}
+
+// The staff digest of a typed password; nothing when none can be made for this staff number.
+std::optional<QString> digestOf(int staffNo, const QString& password, const PasswordKeys& keys) {
+    try {
+        return QString::fromLatin1(StaffPasswordDigest(staffNo, toGbk(password), keys));
+    } catch (const StationError&) {
+        return std::nullopt;
+    }
+}
+
+void execAndCommit(Query& query, const QString& sql, SqlParams params, const QString& commit) {
+    ExecSqlOn(query, sql, params);
+    ExecSqlOn(query, commit);
+}
+
+} // namespace
+
+int VerifyStaffSignIn(Station& station, Query& query, const QString& systemCode,
+                      const QString& userCode, const QString& password, const QString& caption) {
+    const AutoSignIn autoSignIn = readAutoSignIn(station, userCode, password, caption);
+
+    // Sign-in settings of the system. A schema without the password flag column still signs in,
+    // with the flag read as "-1" (no digest bookkeeping at all).
+    const QString xtdm = QStringLiteral("XTDM00");
+    try {
+        PrepareQuery(query,
+                     QStringLiteral(" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=:XTDM00"),
+                     {{xtdm, systemCode}});
+        query.open();
+    } catch (const StationError&) {
+        PrepareQuery(
+            query, QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=:XTDM00"),
+            {{xtdm, systemCode}});
+        query.open();
+    }
+    if (query.isEmpty())
+        return SignInNoSystem;
+    QString mode = TrimText(query.asText(QStringLiteral("DLFS00")));
+    const QString flag = TrimText(query.asText(QStringLiteral("MMXSF0")));
+    query.close();
+
+    if (mode == QLatin1String("Z") && !autoSignIn.on)
+        mode = QStringLiteral("0");
+
+    if (userCode == QLatin1String("0")) {
+        if (mode == QLatin1String("1"))
+            return SignInNoCard;
+        if (mode == QLatin1String("2"))
+            return SignInNoCardMember;
+        return SignInNoMember;
+    }
+
+    const bool passwordMode = mode == QLatin1String("0") || mode == QLatin1String("Z");
+    const bool cardMode = mode == QLatin1String("1") || mode == QLatin1String("2");
+    if (!passwordMode && !cardMode)
+        return SignInNoMember;
+
+    const std::optional<Member> member = lookUpMember(query, mode, flag, userCode);
+    if (!member) {
+        if (mode == QLatin1String("1"))
+            return SignInNoCard;
+        if (mode == QLatin1String("2"))
+            return SignInNoCardMember;
+        return SignInNoMember;
+    }
+    const int staffNo = member->staffNo;
+
+    if (autoSignIn.on && mode == QLatin1String("Z")) {
+        const QString stored = flag == QLatin1String("1") ? member->newPwd : member->oldPwd;
+        return autoSignIn.pass == TrimText(stored) ? staffNo : SignInWrongCardPassword;
+    }
+
+    if (mode == QLatin1String("2"))
+        return staffNo;
+
+    // Password check in the form stored for the member: the staff digest once it is in force,
+    // otherwise the old form (or the mark that stands for an empty password).
+    const PasswordKeys keys = PasswordKeys::fromStationKeys(station.keys);
+    const bool digestCheck = (mode == QLatin1String("1") && flag == QLatin1String("1")) ||
+                             (mode == QLatin1String("0") && !member->newPwd.isEmpty());
+    bool accepted = false;
+    if (digestCheck) {
+        const std::optional<QString> expected = digestOf(staffNo, password, keys);
+        accepted = expected && TrimText(*expected) == member->newPwd;
+    } else {
+        const QString& mark =
+            station.keys.require(QStringLiteral("KEYS"), QStringLiteral("EmptyOldMark"));
+        const QByteArray expected = member->oldPwd == mark
+                                        ? QByteArray()
+                                        : UnscrambleOldPassword(toGbk(member->oldPwd), keys);
+        accepted = trimmedBytes(expected) == toGbk(TrimText(password));
+    }
+    if (!accepted)
+        return mode == QLatin1String("0") ? SignInWrongPassword : SignInWrongCardPassword;
+
+    if (flag != QLatin1String("-1") && flag != QLatin1String("1")) {
+        execAndCommit(query, QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=:XTDM00"),
+                      {{xtdm, systemCode}}, QStringLiteral("COMMIT"));
+    }
+
+    if (!digestCheck && flag != QLatin1String("-1")) {
+        // Algorithm upgrade: the member moves from the old form to the staff digest. An empty
+        // old password becomes the user code in the password mode, except on the systems "8"
+        // and "Z", which keep it empty.
+        const QString typed = TrimText(password);
+        QString newPlain;
+        if (!typed.isEmpty())
+            newPlain = typed;
+        else if (mode == QLatin1String("0") && systemCode != QLatin1String("8") &&
+                 systemCode != QLatin1String("Z"))
+            newPlain = TrimText(userCode);
+        const QString digest =
+            TrimText(QString::fromLatin1(StaffPasswordDigest(staffNo, toGbk(newPlain), keys)));
+
+        PrepareQuery(query, QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=:YHKL00 where "
+                                           "YGBH00=:YGBH00 and YHKL00 is null"));
+        query.bindSecret(QStringLiteral("YHKL00"), digest);
+        query.bindValue(QStringLiteral("YGBH00"), staffNo);
+        query.exec();
+        ExecSqlOn(query, QStringLiteral("commit"));
+
+        // The new password is named only when it was set here from an empty one (it is then
+        // the user code, which the box names anyway). A typed password that happens to equal
+        // the user code did not change and is not repeated on screen.
+        QString note = QStringLiteral("密码不变。");
+        if (typed.isEmpty() && newPlain == userCode && mode == QLatin1String("0"))
+            note = QStringLiteral("原密码为空，新密码为") + newPlain + QStringLiteral("。");
+        CaptionBox(station, QStringLiteral("算法升级"),
+                   QStringLiteral("用户") + userCode + QStringLiteral(" 已经启用新密码算法，") +
+                       note,
+                   BoxInformation);
+    }
+    return staffNo;
+}
