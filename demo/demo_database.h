@@ -1,0 +1,53 @@
+#pragma once
+
+#include "demo_volume.h"
+#include "startup/station_keys.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The demo hospital database: schema (demo/schema.sql) and seed data (demo/seed/), built into
+// a file the embedded engine opens. The schema and the seed files are compiled into the
+// program as resources under ":/demo/".
+
+inline VolumeOptions noVolume() {
+    VolumeOptions none;
+    none.requestRows = 0;
+    return none;
+}
+
+struct DemoDatabaseOptions {
+    // The site's keys: the password forms of staff, cards and schema account, and the first
+    // account, all come from them.
+    StationKeys keys;
+    // The day the seed's relative dates count from (invalid: the computer's date).
+    QDate today;
+    // Volume data added on top of the seed (requestRows 0: none); its today is the above.
+    VolumeOptions volume = noVolume();
+};
+
+// What a build wrote, for the tool's report.
+struct DemoDatabaseSummary {
+    QString schemaUser; // the schema account (Login.INI [MAIN] USERNAME)
+    QString hospitalId; // the hospital id in its pair-form password
+    QString firstUser;  // the first account
+    int staff = 0;
+    qint64 patients = 0;
+    qint64 requestRows = 0;
+    VolumeReport volume;
+    double analyzeSeconds = 0; // statistics of the finished database
+};
+
+// Builds the demo database into path, replacing a file there only when the build succeeded
+// (it is built beside it under another name first). Raises StationError naming the step.
+DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOptions& options);
+
+// The seed scripts, in the order they run.
+QStringList demoSeedScripts();
+
+// The text of a resource file of the demo (":/demo/" + name), or StationError.
+QByteArray demoResource(const QString& name);
+
+// Tables and views the station's statements use, as created by demo/schema.sql.
+QStringList demoStationObjects();
