@@ -393,6 +393,17 @@ bool WaitForInsuranceReply(Station& station) {
     return true;
 }
 
+bool WaitForInsuranceAnswers(Station& station, bool ybjkAsked, bool tljkAsked) {
+    station.sleeper->sleep(600);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if ((!ybjkAsked || answered(station.site.YBJK.DIR)) &&
+            (!tljkAsked || answered(station.site.TLJK.DIR)))
+            break;
+        station.sleeper->sleep(200);
+    }
+    return true;
+}
+
 bool InsuranceCardRequest(Station& station, const QString& request, QString& firstNumber,
                           QString& secondNumber) {
     const QByteArray requestBytes = requestFileBytes(request);
@@ -431,7 +442,7 @@ bool InsuranceCardRequest(Station& station, const QString& request, QString& fir
         return true;
     }
 
-    WaitForInsuranceReply(station);
+    WaitForInsuranceAnswers(station, toYbjk, toTljk);
 
     if (release)
         return releaseReply(station);

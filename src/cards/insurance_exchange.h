@@ -43,9 +43,16 @@ bool IsProcessRunning(Station& station, const QString& exeName);
 bool InsuranceCardRequest(Station& station, const QString& request, QString& firstNumber,
                           QString& secondNumber);
 
-// Waits 600 ms, then up to 100 times 200 ms, until an exchange folder holds a reply and no
-// longer the request. Always true: without an answer the caller goes on after about 20 s.
+// Waits 600 ms, then up to 100 times 200 ms, until an exchange folder that is set holds a reply
+// and no longer the request; both folders are looked at. Always true: without an answer the
+// caller goes on after about 20 s.
 bool WaitForInsuranceReply(Station& station);
+
+// The wait of an exchange: the same pauses, but only the folders a request was written into
+// count, and the wait ends when each of them has answered. A reply that the other program left
+// from an earlier exchange (the [TLJK] reply stays until the next release) does not cut the wait
+// short.
+bool WaitForInsuranceAnswers(Station& station, bool ybjkAsked, bool tljkAsked);
 
 // Pieces of the exchange, public for tests.
 
