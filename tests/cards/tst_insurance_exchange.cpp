@@ -33,6 +33,7 @@ private Q_SLOTS:
     void releaseGoesWhereCominSays_data();
     void releaseGoesWhereCominSays();
     void staleRepliesRemoved();
+    void standInSettingsFile();
     void noProgramRunning_data();
     void noProgramRunning();
     void lateReplyInsideTheWait();
@@ -87,9 +88,12 @@ public:
 
     bool start(const QString& program, const QString& dir, const QStringList& scenario) {
         m_process.setProgram(program);
-        m_process.setArguments(QStringList{QStringLiteral("--dir"), dir, QStringLiteral("--poll"),
-                                           QStringLiteral("10")} +
-                               scenario);
+        // Without a folder the program takes everything from its own settings file.
+        m_process.setArguments(dir.isEmpty()
+                                   ? scenario
+                                   : QStringList{QStringLiteral("--dir"), dir,
+                                                 QStringLiteral("--poll"), QStringLiteral("10")} +
+                                         scenario);
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
@@ -440,6 +444,25 @@ void TestInsuranceExchange::staleRepliesRemoved() {
     site.station.site.TLJK.COMIN = QStringLiteral("0");
     QVERIFY(InsuranceCardRequest(site.station, QStringLiteral("0"), first, second));
     QVERIFY(!QFile::exists(site.tlFile(InsuranceReplyFileName())));
+}
+
+void TestInsuranceExchange::standInSettingsFile() {
+    // The stand-in reads its scenario from the settings file beside it, named after its
+    // executable, when the command line gives none.
+    Site site;
+    const QString program = site.tmp.filePath(site.ybExe);
+    QVERIFY(QFile::copy(QStringLiteral(INSURANCE_STANDIN), program));
+    const QString card =
+        site.cardFile(QStringLiteral("CARDNO=FROMINI\nID0000=350102198001011234\n"));
+    QVERIFY(writeGbk(site.tmp.filePath(QFileInfo(program).completeBaseName() + ".INI"),
+                     QStringLiteral("[JK]\r\nDIR=%1\r\nCARD=%2\r\nDELAY=100\r\nPOLL=10\r\n")
+                         .arg(site.ybDir, card)));
+    QVERIFY(site.yb.start(program, QString(), {}));
+    QVERIFY(site.detect());
+    QString first, second;
+    QVERIFY(InsuranceCardRequest(site.station, QStringLiteral("3"), first, second));
+    QCOMPARE(first, QStringLiteral("350102198001011234"));
+    QCOMPARE(second, QStringLiteral("FROMINI"));
 }
 
 void TestInsuranceExchange::noProgramRunning_data() {
