@@ -220,7 +220,13 @@ void TfrmSimpleLogin::btnOkClick() {
         WarnBox(m_station, QStringLiteral("登录信息不正确，请检查密码"));
         edtPwd->setFocus();
     } catch (const StationError& e) {
-        // A database failure leaves the window open for another try.
+        // A database failure leaves the window open for another try. Whatever a failed update
+        // of the sign-in left open on the command query's connection is rolled back, so that no
+        // half-done transaction waits for someone else's commit.
+        try {
+            ExecSqlOn(m_db.QryCmd, QStringLiteral("RollBack"));
+        } catch (const StationError&) {
+        }
         ErrorBox(m_station, e.message());
     }
 }
