@@ -359,8 +359,9 @@ private:
     void rewriteWords() {
         for (int k = 0; k < size(); ++k) {
             Tok& t = m_t[k];
-            if (t.kind == SqlTokenKind::Parameter) {
-                replace(k, QLatin1Char(':') + t.text.mid(1).toUpper());
+            if (t.kind == SqlTokenKind::Symbol && t.text == QLatin1String("/")) {
+                // Oracle divides exactly: 1/24 is a fraction, not 0.
+                replace(k, QStringLiteral("* 1.0 /"));
                 continue;
             }
             if (t.kind == SqlTokenKind::String && t.text == QLatin1String("''")) {
@@ -712,7 +713,7 @@ private:
 
     QString limitText(const QString& op, const Tok& value) const {
         if (value.kind == SqlTokenKind::Parameter) {
-            const QString p = QLatin1Char(':') + value.text.mid(1).toUpper();
+            const QString& p = value.text;
             if (op == QLatin1String("="))
                 return QStringLiteral("CASE WHEN %1 = 1 THEN 1 ELSE 0 END").arg(p);
             if (op == QLatin1String("<"))

@@ -48,7 +48,8 @@ struct AdaptedStatement {
     qlonglong sequenceIncrement = 1;
 };
 
-// Translates one Oracle statement. Rewrites:
+// Translates one Oracle statement. Parameters (:name) stay as written; the engine binds them
+// without regard to case. Rewrites:
 //  - sysdate                  -> ORA_SYSDATE()  (the statement's time, 'YYYY-MM-DD HH:MM:SS')
 //  - sysdate +/- n            -> ORA_DATE_ADD(ORA_SYSDATE(), +/-(n))  (n a number, parameter,
 //                                name or bracketed expression, with * and / terms)
@@ -64,7 +65,7 @@ struct AdaptedStatement {
 //  - a || b || c              -> ORA_CONCAT(a, b, c)  (Oracle ignores nulls in ||)
 //  - ''                       -> NULL  (Oracle's empty text is null)
 //  - MINUS                    -> EXCEPT
-//  - :name                    -> :NAME (parameters match without regard to case)
+//  - a / b                    -> a * 1.0 / b  (Oracle's division is exact: 1/24 is no 0)
 //  - "Commit", "RollBack", "create sequence", "drop sequence": Kind other than Statement
 // An unaliased select-list item that was rewritten keeps Oracle's column name (the item's
 // text in upper case without blanks), so fields read by name are found on both engines.
