@@ -81,7 +81,7 @@ INSERT INTO demo_request (BRID00, TXM000, ZLXMID, DAY, JGZT00, YBH000, SFTJ00, S
     ('20000013', '100000001302', 103, 0, '2', '0082', 'Y', '体检中心', '体检');
 
 -- Card holders: insurance card (朱红), registration card (胡军), CPU card (郭涛), an infant of
--- 40 days (林小宝) and of 300 days (唐果), the patient with cards in every status (何平).
+-- 20 days (林小宝) and of 300 days (唐果), the patient with cards in every status (何平).
 INSERT INTO demo_request (BRID00, TXM000, ZLXMID, DAY, JGZT00, YBH000, SQKSMC, ZDMC00) VALUES
     ('20000014', '100000001401', 106, 0, '6', '0091', '内科门诊', '高脂血症'),
     ('20000015', '100000001501', 101, 0, '6', '0092', '内科门诊', '贫血'),

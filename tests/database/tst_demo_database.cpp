@@ -432,9 +432,9 @@ void TestDemoDatabase::seedDatesFollowToday() {
                  qPrintable(day(offset)));
     // The infant's age is written in days, as the hospital's function gives it.
     QCOMPARE(scalar(m_db, "SELECT NL0000 FROM JY_YW0000 WHERE BRID00='20000017'").toString(),
-             QStringLiteral("40天"));
+             QStringLiteral("20天"));
     QCOMPARE(scalar(m_db, "SELECT BRCSRQ FROM BM_BRXXB0 WHERE BRID00='20000017'").toString(),
-             day(-40));
+             day(-20));
     // Specimens not yet run have no run date; run ones are unique per run date and number.
     QCOMPARE(count(m_db, "SELECT count(*) FROM JY_YW0000 WHERE JGZT00 IN ('0','1','3') AND "
                          "(PYRQ00 IS NOT NULL OR YBH000 IS NOT NULL)"),
