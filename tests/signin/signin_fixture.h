@@ -6,6 +6,7 @@
 #include "database/connection.h"
 #include "database/embedded_accounts.h"
 #include "database/query.h"
+#include "messages/station_error.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
 #include "startup/station.h"
