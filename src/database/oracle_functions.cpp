@@ -473,8 +473,44 @@ EmbeddedSession* sessionOf(sqlite3_context* ctx) {
     return static_cast<EmbeddedSession*>(sqlite3_user_data(ctx));
 }
 
+// A text that holds a number and nothing else, as its value.
+bool strictNumber(sqlite3_value* v, bool* whole, qlonglong* integer, double* real) {
+    const QByteArray text = textOf(v).trimmed();
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    *integer = text.toLongLong(&ok);
+    if (ok) {
+        *whole = true;
+        return true;
+    }
+    *real = text.toDouble(&ok);
+    *whole = false;
+    return ok && std::isfinite(*real);
+}
+
+// NVL(value, default). With a numeric default the call stands where a number is meant
+// (NVL(DYCS00, 0) < NVL(VALUE0, 0)): a text value that holds a number is given as that
+// number, so that it compares as a number as it does on the server, where a text compared
+// with a number is converted; SQLite would order any number before any text.
 void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_result_value(ctx, nullish(argv[0]) ? argv[1] : argv[0]);
+    if (nullish(argv[0])) {
+        sqlite3_result_value(ctx, argv[1]);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && numeric(argv[1])) {
+        bool whole = false;
+        qlonglong integer = 0;
+        double real = 0;
+        if (strictNumber(argv[0], &whole, &integer, &real)) {
+            if (whole)
+                sqlite3_result_int64(ctx, integer);
+            else
+                sqlite3_result_double(ctx, real);
+            return;
+        }
+    }
+    sqlite3_result_value(ctx, argv[0]);
 }
 
 void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {

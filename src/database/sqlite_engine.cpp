@@ -153,7 +153,7 @@ void SqliteEngine::initialise(const Options& options) {
                             : QStringLiteral("station");
     if (!registerOracleFunctions(m_db, &m_session))
         raise();
-    registerHospitalFunctions(m_db);
+    registerHospitalFunctions(m_db, m_clock);
 
     const QString host = QHostInfo::localHostName();
     const QString views =

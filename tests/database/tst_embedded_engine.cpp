@@ -166,7 +166,12 @@ void TestEmbeddedEngine::functions_data() {
     const QVariant null;
     QTest::newRow("nvl of null") << "nvl(null, 'x')" << QVariant("x");
     QTest::newRow("nvl of empty text") << "nvl('', 0)" << QVariant(0LL);
-    QTest::newRow("nvl keeps a value") << "nvl('7', 0)" << QVariant("7");
+    QTest::newRow("nvl with a numeric default reads a number") << "nvl('7', 0)" << QVariant(7LL);
+    QTest::newRow("nvl compares numbers like the server")
+        << "case when nvl(10, 0) < nvl('3', 0) then 'lower' else 'not lower' end"
+        << QVariant("not lower");
+    QTest::newRow("nvl keeps other text") << "nvl('7a', 0)" << QVariant("7a");
+    QTest::newRow("nvl with a text default keeps text") << "nvl('7', 'x')" << QVariant("7");
     QTest::newRow("nvl2") << "nvl2('a', 'set', 'unset')" << QVariant("set");
     QTest::newRow("nvl2 of null") << "nvl2(null, 'set', 'unset')" << QVariant("unset");
     QTest::newRow("decode first match")
