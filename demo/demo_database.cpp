@@ -176,6 +176,22 @@ QByteArray demoResource(const QString& name) {
     return file.readAll();
 }
 
+QString demoSchemaPassword(const QString& path, const StationKeys& keys, const QString& user) {
+    const PasswordKeys passwordKeys = PasswordKeys::fromStationKeys(keys);
+    SqliteDb db(path);
+    SqliteStatement row(db, "SELECT SJKKL0, SJKMM0 FROM XT_DBMS00 WHERE SYZT00 = '1' AND "
+                            "upper(SJKYH0) = ?1");
+    row.bind(1, user.toUpper());
+    if (!row.step())
+        throw StationError(QStringLiteral("XT_DBMS00 中没有用户 %1").arg(user));
+    const QByteArray pair = row.text(0).trimmed().toLatin1();
+    const QByteArray old = row.text(1).trimmed().toLatin1();
+    row.reset();
+    if (!pair.isEmpty())
+        return fromGbk(UnscramblePair(pair, passwordKeys).second);
+    return fromGbk(UnscrambleOldPassword(old, passwordKeys));
+}
+
 QStringList demoSeedScripts() {
     return {QStringLiteral("seed/reference.sql"), QStringLiteral("seed/patients.sql"),
             QStringLiteral("seed/requests.sql"), QStringLiteral("seed/results.sql"),

@@ -43,6 +43,12 @@ struct DemoDatabaseSummary {
 // (it is built beside it under another name first). Raises StationError naming the step.
 DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOptions& options);
 
+// The schema account's password as the station reads it: the Second of the pair form in
+// XT_DBMS00.SJKKL0 of the row in use for user (the old form in SJKMM0 when that is empty).
+// Raises StationError.
+QString demoSchemaPassword(const QString& path, const StationKeys& keys,
+                           const QString& user = QStringLiteral("KX_HOSPITAL"));
+
 // The seed scripts, in the order they run.
 QStringList demoSeedScripts();
 

@@ -135,3 +135,10 @@ INSERT INTO XT_YGQX00 (YGBH00, QXLX00, QXGNDH, YQDH00) VALUES
     (1001, 'JGCL', 'CKJM', 'MY01'),
     (1003, 'JGCL', 'CKJM', 'MY01'),
     (1003, 'JGCL', 'CKJM', 'XJ01');
+
+-- Session rows of earlier days (the station removes those three days old and older).
+INSERT INTO XT_XTLJ00 (IP0000, XTDM00, PROGRAM, SID000, serial, LJRQ00, LJSJ00, BZ0000) VALUES
+    ('192.168.10.21', 'A', 'lis-station+检验自助取单', '41', '1201', DEMO_DAY(-5), '07:58:12', 'KX_HOSPITAL@0:0'),
+    ('192.168.10.21', 'A', 'lis-station+检验自助取单', '44', '877', DEMO_DAY(-4), '07:59:40', 'KX_HOSPITAL@0:0'),
+    ('192.168.10.22', 'J', 'lis-station+检验门诊取单', '57', '3302', DEMO_DAY(-3), '08:01:05', 'KX_HOSPITAL@0:0'),
+    ('192.168.10.22', 'J', 'lis-station+检验门诊取单', '61', '409', DEMO_DAY(-1), '08:00:33', 'KX_HOSPITAL@0:0');

@@ -1,0 +1,769 @@
+// Every statement the station sends, in the Oracle text it writes (outside input bound as
+// :name parameters), run through Query and Connection on the demo hospital database: what
+// comes back, what the writes leave behind, and the statement log's record of the text.
+#include "database/connection.h"
+#include "database/query.h"
+#include "database/statement_log.h"
+#include "demo_database.h"
+#include "messages/station_error.h"
+#include "signin/password_forms.h"
+#include "sqlite_db.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QDate kToday(2024, 3, 15);
+const QString kTodayText = QStringLiteral("20240315");
+
+QString day(int offset) {
+    return kToday.addDays(offset).toString(u"yyyyMMdd");
+}
+
+QString writeKeysIni(const QString& folder) {
+    QRandomGenerator rng(1234);
+    auto text = [&](int length, const QByteArray& alphabet) {
+        QByteArray t;
+        for (int i = 0; i < length; ++i)
+            t.append(alphabet.at(rng.bounded(int(alphabet.size()))));
+        return t;
+    };
+    const QByteArray letters = "abcdefghijklmnopqrstuvwxyz";
+    const QByteArray mixed = letters + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray ini =
+        "[KEYS]\nShiftKey=" + text(8, mixed) + "\nPairKey=" + text(14, mixed) +
+        "\nEmptySentinel=" + text(10, "0123456789") + "\nEmptyOldMark=" + text(14, mixed) +
+        "\n[FIRSTLOGIN]\nName=" + text(5, letters) + "\nPass=" + text(5, letters) +
+        "\nNameFirst=" + text(7, mixed) + "\nPassFirst=" + text(7, mixed) + "\n";
+    const QString path = folder + QStringLiteral("/Keys.INI");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ini) != ini.size())
+        qFatal("cannot write Keys.INI");
+    return path;
+}
+
+// A demo database in a temporary folder and the main connection on it under the schema
+// account, with sysdate on the day the demo's dates count from.
+struct DemoSite {
+    QTemporaryDir dir;
+    StationKeys keys;
+    QString path;
+    Connection his{QStringLiteral("His_DB")};
+
+    DemoSite() {
+        keys = StationKeys::load(writeKeysIni(dir.path()));
+        path = dir.filePath(QStringLiteral("his.db"));
+        DemoDatabaseOptions options;
+        options.keys = keys;
+        options.today = kToday;
+        buildDemoDatabase(path, options);
+        his.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + path);
+        his.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_hospital"));
+        his.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, keys));
+        his.setParam(QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED NOAUTOCOMMIT"));
+        his.setClock([] { return QDateTime(kToday, QTime(10, 15, 30)); });
+        his.open();
+    }
+};
+
+using Binds = QVariantMap;
+using Fields = QVariantMap; // field name -> expected text of the first row
+
+void open(Query& q, const QStringList& lines, const Binds& binds = {}) {
+    q.close();
+    q.clear();
+    for (const QString& line : lines)
+        q.add(line);
+    for (auto it = binds.begin(); it != binds.end(); ++it)
+        q.bindValue(it.key(), it.value());
+    q.open();
+}
+
+void exec(Query& q, const QStringList& lines, const Binds& binds = {}) {
+    q.close();
+    q.clear();
+    for (const QString& line : lines)
+        q.add(line);
+    for (auto it = binds.begin(); it != binds.end(); ++it)
+        q.bindValue(it.key(), it.value());
+    q.exec();
+}
+
+QString one(Connection& c, const QString& sql, const Binds& binds = {}) {
+    Query q(c);
+    open(q, {sql}, binds);
+    return q.isEmpty() ? QStringLiteral("<no row>") : q.field(0).asText();
+}
+
+// The statements' shared fragments, as the kiosk and the desk build them from their settings.
+QString reportWindow(const QString& days) {
+    return "AND JGZT00 IN ('6','8') and CBGRQ0 between to_char(sysdate-" + days +
+           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') ";
+}
+const QString kPrintLimit = QStringLiteral(
+    "AND NVL(DYCS00, 0) < (SELECT NVL(VALUE0,0) FROM XT_XTCS00 WHERE NAME00 = 'JY_BGDZDDYCS') ");
+
+QString kioskReportsByCard(const QString& days) {
+    return "select t1.*, SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000, "
+           "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00 FROM (select distinct "
+           "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,   "
+           "a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,    "
+           "a.SFJM00,'Y' dy0000, SFYB00, BGYSZ0, A.DYCS00, A.CBGRQ0 from VW_JY_YW0000 a  WHERE "
+           "brid00 = :brid00 AND MZZYBZ='0' " +
+           reportWindow(days) + kPrintLimit + " ) T1 order by pyrq00,ybh000";
+}
+
+QString kioskReportsByBarcode(const QString& days) {
+    return "SELECT T1.*, SF_JUDGE_RESULT_ZY(T1.PYRQ00,T1.YBH000) LX0000, "
+           "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00 FROM (SELECT distinct "
+           "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,   "
+           "a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,    "
+           "a.SFJM00,'Y' dy0000, SFYB00, BGYSZ0, A.DYCS00, A.CBGRQ0 from VW_JY_YW0000 a  WHERE  "
+           "mzzybz='0' " +
+           reportWindow(days) + " AND BRID00 = :brid00 " + kPrintLimit +
+           " ) T1 ORDER BY PYRQ00, YBH000 ";
+}
+
+QString itemStatusReports(const QString& days) {
+    QString sql = kioskReportsByCard(days);
+    sql.replace(QStringLiteral(":brid00 AND MZZYBZ='0' "),
+                QStringLiteral(":brid00 and SFTJ00='N' AND MZZYBZ='0' "));
+    return sql;
+}
+
+QStringList returnedSpecimens(const QString& days, bool itemStatusKiosk = false) {
+    return {QStringLiteral("select distinct TXM000,brid00 from VW_JY_YW0000 where MZZYBZ='0' "),
+            " and  BBSDRQ between to_char(sysdate-" + days +
+                ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') " +
+                (itemStatusKiosk ? QStringLiteral("and sftj00='N' ") : QString()) +
+                "and brid00= :brid00 and JGZT00='3' " + kPrintLimit};
+}
+
+QStringList pendingByCard(const QString& days, const QString& excluded) {
+    return {QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and "
+                           "MZZYBZ='0' and txm000+0 is not null and  jgzt00 in ('2','1','4','5') "),
+            " and sqrq00 between to_char(sysdate-" + days +
+                ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded +
+                ") "};
+}
+
+QStringList uncollectedByCard(const QString& days, const QString& excluded) {
+    return {QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and "
+                           "MZZYBZ='0' and txm000+0 is not null and  jgzt00 in ('0') "),
+            " and sqrq00 between to_char(sysdate-" + days +
+                ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded +
+                ") "};
+}
+
+QString pendingByBarcodeWindow(const QString& days, const QString& excluded) {
+    return " and sqrq00 between to_char(sysdate-" + days +
+           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded + ") ";
+}
+
+QString deskHead() {
+    return QStringLiteral(
+        "select rownum RN, A.* from (select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 "
+        ",SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE((Select "
+        "count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and QXGNDH='CKJM' and "
+        "YQDH00=t1.YQDH00),0,'N','Y')) YXDY00 from (select distinct "
+        "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
+        "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
+        "dy0000,SFYB00,BGYSZ0,DYCS00 from VW_JY_YW0000 a ");
+}
+
+QString deskByBarcode(const QString& filter) {
+    return deskHead() + "where  mzzybz='0' and SFTJ00='N' " + filter + "and brid00 in " +
+           "(select distinct brid00 from jy_yw0000 where TXM000=:txm000)) t1 order by "
+           "pyrq00,ybh000) A";
+}
+
+QString deskByRegistration(const QString& filter) {
+    return deskHead() + "where MZZYBZ = '0' and ZYHGHH = :zyhghh and SFTJ00 = 'N' " + filter +
+           ") t1 order by pyrq00,ybh000) A";
+}
+
+QString deskByCard(const QString& filter) {
+    return "select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 , "
+           "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE(("
+           "Select count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and "
+           "QXGNDH='CKJM' and YQDH00=t1.YQDH00),0,'N','Y')) YXDY00,DYCS00 from (select distinct "
+           "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
+           "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
+           "dy0000,SFYB00,BGYSZ0,A.DYCS00 from VW_JY_YW0000 a  where  mzzybz='0' and "
+           "SFTJ00='N' " +
+           filter + "and brid00=:brid00 and nvl(pyrq00, 0) <> 0 ) t1 order by pyrq00,ybh000";
+}
+
+const QString kUnprinted = QStringLiteral("AND JGZT00 = '6' ");
+const QString kPrinted = QStringLiteral("AND JGZT00 in ('8','9') ");
+const QString kCardUnprinted = QStringLiteral("AND JGZT00 not in ('0','3','7','8','9') ");
+
+QString itemList(const QString& days) {
+    return "select * from (  select distinct "
+           "a.brxm00,substr(SF_JY_UNION_XMMC00_YBPRYQ(a.ybh000,a.pyrq00),1,100) "
+           "zlxmjc,decode(jgzt00,'8','已打印','9','已打印','6','可打印') JYXMZT,  "
+           "decode(jgzt00,'6','1','8','3','9','3') PX ,a.pyrq00 sqrq00,a.jgzt00  from jy_yw0000 "
+           "a, bm_zlzd00 b  where a.zlxmid=b.zlxmid and a.brid00=:brid00 and mzzybz='0'  and "
+           "CBGRQ0 between to_char(sysdate-" +
+           days +
+           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD')  and SFTJ00='N' and jgzt00 in "
+           "('6','8','9')  union all  select a.brxm00,b.zlxmjc,'检验中' JYXMZT,  '2' PX "
+           ",a.sqrq00,a.jgzt00  from jy_yw0000 a, bm_zlzd00 b  where a.zlxmid=b.zlxmid and "
+           "a.brid00=:brid00 and mzzybz='0'  and sqrq00 between to_char(sysdate-" +
+           days +
+           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD')  and SFTJ00='N' and jgzt00 in "
+           "('1','2','4','5') ) order by PX ,sqrq00 desc";
+}
+
+const QString kSessionStatement = QStringLiteral(
+    "select * from v$session a where AUDSID=(select userenv('SESSIONID') from dual where "
+    "rownum=1)");
+
+QStringList sessionInsert(const QString& owner) {
+    return {" Insert into " + owner +
+                "XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) ",
+            QStringLiteral(" Select :ip0000,:xtdm00,:program||'+'||:caption,:sid000,:serial "
+                           ",to_char(sysdate,'YYYYMMDD'),to_char(sysdate,'HH24:MI:SS'),:bz0000 "
+                           "from dual")};
+}
+
+} // namespace
+
+class TestDemoStatements : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { StatementLog::instance().clear(); }
+
+    void reads_data();
+    void reads();
+
+    void sessionRegistration();
+    void errorRow();
+    void cardLibraryVersion();
+    void signInUpgrade();
+    void receiptCounting();
+    void printedReportLeavesTheKiosk();
+
+private:
+    std::unique_ptr<DemoSite> m_site;
+};
+
+void TestDemoStatements::initTestCase() {
+    m_site = std::make_unique<DemoSite>();
+    QVERIFY(m_site->his.isOpen());
+}
+
+void TestDemoStatements::reads_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<Binds>("binds");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<Fields>("first");
+
+    auto add = [](const char* name, const QStringList& lines, const Binds& binds, int rows,
+                  const Fields& first = {}) {
+        QTest::newRow(name) << lines << binds << rows << first;
+    };
+    const QString kx = QStringLiteral("KX_HOSPITAL");
+
+    // Connection and session registration.
+    add("server session", {kSessionStatement}, {}, 1, {{"PROGRAM", "tst_demo_statements"}});
+    add("schema password, pair form",
+        {"Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)='" + kx + "'"}, {},
+        1);
+    add("schema password, old column under the new name",
+        {"Select SJKMM0 SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)='" + kx + "'"}, {},
+        1);
+    add("hospital check", {"select YYID00 from XT_YYXX00 where YYID00=:yyid00"},
+        {{"yyid00", "100001"}}, 1, {{"YYID00", "100001"}});
+    add("hospital check, unknown", {"select YYID00 from XT_YYXX00 where YYID00=:yyid00"},
+        {{"yyid00", "999999"}}, 0);
+    add("keep-alive probe", {"select * from dual"}, {}, 1, {{"DUMMY", "X"}});
+
+    // Reader configuration.
+    const QString kinds = QStringLiteral("Select KLDH00,KLLB00,KHQZBH From IC_KLDM00");
+    const QString inUse = QStringLiteral("where SYBZ00 <> '0'");
+    const QString notGroups =
+        QStringLiteral("and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')");
+    add("group ALL", {kinds, inUse, notGroups, "Order by SYBZ00"}, {}, 7, {{"KLDH00", "SLE4442"}});
+    add("group YY-ALL", {kinds, inUse, notGroups, "and KLLB00 = '0'", "Order by SYBZ00"}, {}, 1,
+        {{"KLDH00", "SLE4442"}});
+    add("group YB-ALL", {kinds, inUse, notGroups, "and KLLB00 = '1'", "Order by SYBZ00"}, {}, 6,
+        {{"KLDH00", "YB-CPUK"}, {"KHQZBH", "CPUK"}});
+    const QString kind = QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00");
+    add("one kind", {kind, inUse, notGroups, "and KLDH00 = 'YB-FZYB'"}, {}, 1,
+        {{"KLLB00", "1"}, {"KHQZBH", "FZYB"}});
+    add("one kind not in use", {kind, inUse, notGroups, "and KLDH00 = 'YB-LYYB'"}, {}, 0);
+    add("one kind never offered", {kind, inUse, notGroups, "and KLDH00 = 'CK'"}, {}, 0);
+
+    // Card reading.
+    const QStringList kindLookup = {kind, inUse, "and KLDH00 not in ('ALL','YY-ALL','YB-ALL')"};
+    add("kind for hospital cards only",
+        kindLookup + QStringList{"and KLDH00 = 'SLE4442'", "and KLDH00 not in ('CK','JMCK')",
+                                 " and KLLB00='0' "},
+        {}, 1);
+    add("insurance kind refused for hospital cards only",
+        kindLookup + QStringList{"and KLDH00 = 'YB-FZYB'", "and KLDH00 not in ('CK','JMCK')",
+                                 " and KLLB00='0' "},
+        {}, 0);
+    add("insurance window class", {"Select VALUE0 From XT_XTCS00", "Where NAME00 = 'IC_YBYYJKLM'"},
+        {}, 1, {{"VALUE0", "TfrmYBJK"}});
+    add("insurance window class, kiosk",
+        {"Select VALUE0 From XT_XTCS00 Where NAME00 = 'IC_YBYYJKLM' "}, {}, 1,
+        {{"VALUE0", "TfrmYBJK"}});
+    add("registration card by card number", {"Select ICKNBH From IC_YHXX00 where ICKH00=:ickh "},
+        {{"ickh", "SFZH350102198503150014"}}, 1);
+    add("registration card by id number", {"Select ICKNBH From IC_YHXX00 where ICKH00=:ickh"},
+        {{"ickh", "SFZH350102850315001"}}, 0);
+    add("registration card by insurance id",
+        {"Select ICKH00 from IC_YHXX00 where BRID00 in (select BRID00 from BM_BRXXB0 where "
+         "YBID00=:ybid00) and ZT0000 in ('0','1') and rownum=1 "},
+        {{"ybid00", "350102198503150014"}}, 1, {{"ICKH00", "SFZH350102198503150014"}});
+    add("accepted hospital", {"Select YYID00 from IC_YYID00 ", "where YYID00 =:yyid00"},
+        {{"yyid00", "100002"}}, 1);
+    add("foreign hospital", {"Select YYID00 from IC_YYID00 ", "where YYID00 =:yyid00"},
+        {{"yyid00", "100009"}}, 0);
+    const QStringList holder = {"select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00",
+                                "where ICKH00 = :ickh00", "and ICKNBH = :icknbh"};
+    add("card holder", holder, {{"ickh00", "110000100000001"}, {"icknbh", "810000100000001"}}, 1,
+        {{"BRID00", "20000001"}, {"ZT0000", "1"}, {"KMH000", "A0000001"}});
+    add("card holder, void card", holder,
+        {{"ickh00", "110000100000182"}, {"icknbh", "810000100000182"}}, 1, {{"ZT0000", "3"}});
+    add("card holder, card without patient", holder,
+        {{"ickh00", "110000100000099"}, {"icknbh", "810000100000099"}}, 1, {{"BRID00", ""}});
+    add("card holder, staff card", holder,
+        {{"ickh00", "110000190001007"}, {"icknbh", "810000190001007"}}, 1, {{"YGBH00", "1007"}});
+    add("card holder, wrong inner number", holder,
+        {{"ickh00", "110000100000001"}, {"icknbh", "810000100000002"}}, 0);
+    add("server time", {"Select SYSDATE from Dual"}, {}, 1, {{"SYSDATE", "2024-03-15 10:15:30"}});
+    add("library version", {"select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'"}, {}, 1,
+        {{"VALUE0", "1"}});
+
+    // Staff sign-in.
+    add("sign-in mode", {" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='J'"}, {}, 1,
+        {{"DLFS00", "Z"}, {"MMXSF0", "0"}});
+    add("sign-in mode of the station", {" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='A'"},
+        {}, 1, {{"DLFS00", "0"}, {"MMXSF0", "1"}});
+    add("sign-in mode, fallback", {" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00='8'"},
+        {}, 1, {{"DLFS00", "1"}, {"MMXSF0", "-1"}});
+    add("sign-in mode, unknown system", {" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='Q'"},
+        {}, 0);
+    add("member by password, any case",
+        {" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=:xkh000 and CZBZ00 "
+         "in ('1') "},
+        {{"xkh000", "ZHANGL"}}, 1, {{"YGBH00", "1001"}});
+    add("member, fallback form",
+        {" select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=:xkh000 and CZBZ00 "
+         "in ('1') "},
+        {{"xkh000", "WANGF"}}, 1, {{"YGBH00", "1002"}, {"YHKL00", " "}});
+    add("inactive member",
+        {" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=:xkh000 and CZBZ00 "
+         "in ('1') "},
+        {{"xkh000", "SUNW"}}, 0);
+    const QStringList byCard = {
+        " select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b where "
+        "UPPER(a.XKH000)=:xkh000",
+        " and b.ZT0000='1' and a.YGBH00=b.YGBH00 and a.CZBZ00='1' and rownum=1"};
+    add("member by card", byCard, {{"xkh000", "ZHOUY"}}, 1, {{"YGBH00", "1007"}, {"YHKL00", ""}});
+    add("member without card", byCard, {{"xkh000", "ZHANGL"}}, 0);
+    add("sign-in window lookup", {"SELECT * FROM BM_YGBM00 WHERE XKH000 = :xkh000"},
+        {{"xkh000", "ZHANGL"}}, 1, {{"YGXM00", "张丽"}});
+    add("sign-in window lookup is exact", {"SELECT * FROM BM_YGBM00 WHERE XKH000 = :xkh000"},
+        {{"xkh000", "zhangl"}}, 0);
+    const QString permission = QStringLiteral(
+        "SELECT COUNT(1) FROM XT_XTCS00 WHERE NAME00 = 'JY_SGZZQDYGBH' AND INSTR(VALUE0, "
+        ":ygbh00) > 0");
+    add("desk permission", {permission}, {{"ygbh00", "1001"}}, 1, {{"#0", "1"}});
+    add("desk permission refused", {permission}, {{"ygbh00", "1005"}}, 1, {{"#0", "0"}});
+    add("desk permission by substring", {permission}, {{"ygbh00", "100"}}, 1, {{"#0", "1"}});
+
+    // Kiosk: finding the patient.
+    add("magnetic card",
+        {"SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = (SELECT ZYHGHH FROM JY_YW0000 WHERE "
+         "MZKID0=:mzkid0 AND ROWNUM=1)"},
+        {{"mzkid0", "000061000001"}}, 1, {{"BRID00", "20000001"}});
+    add("hospital card as outpatient card id",
+        {"SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = (SELECT ZYHGHH FROM JY_YW0000 WHERE "
+         "MZKID0=:mzkid0 AND ROWNUM=1)"},
+        {{"mzkid0", "110000100000002"}}, 1, {{"BRID00", "20000002"}});
+    add("external register, card id on the requests",
+        {"SELECT BRID00 FROM BM_BRXXB0 WHERE BRID00 = (SELECT BRID00 FROM JY_YW0000 WHERE "
+         "MZKID0=:mzkid0 AND ROWNUM=1)"},
+        {{"mzkid0", "88000007"}}, 1, {{"BRID00", "20000007"}});
+    const QString registerPatient = QStringLiteral(
+        "SELECT BRID00 FROM BM_BRXXB0 WHERE trim(BRBLH0) = (SELECT trim(nvl(CASE_NO, sick_id)) "
+        "case_no FROM sick_basic_info WHERE trim(ic_card_id)=:card AND ROWNUM=1)");
+    const QString registerCase =
+        QStringLiteral("SELECT trim(nvl(CASE_NO, sick_id)) case_no FROM sick_basic_info WHERE "
+                       "trim(ic_card_id)=:card AND ROWNUM=1");
+    add("external register, patient by case number", {registerPatient}, {{"card", "88000008"}}, 1,
+        {{"BRID00", "20000008"}});
+    add("external register, case without patient", {registerPatient}, {{"card", "88000009"}}, 0);
+    add("external register, case number", {registerCase}, {{"card", "88000009"}}, 1,
+        {{"CASE_NO", "S0000009"}});
+    add("external register, unknown card", {registerCase}, {{"card", "12345678"}}, 0);
+    const QString items =
+        QStringLiteral("select count(*) from jy_yw0000 where mzzybz='0' AND BRID00=:brid00 ");
+    add("outpatient items", {items}, {{"brid00", "20000001"}}, 1, {{"#0", "10"}});
+    add("no outpatient items", {items}, {{"brid00", "20000006"}}, 1, {{"#0", "0"}});
+    add("patient details", {"SELECT * FROM BM_BRXXB0 WHERE BRID00 = :brid00"},
+        {{"brid00", "20000001"}}, 1,
+        {{"BRXM00", "张伟"}, {"BRXB00", "男"}, {"BRCSRQ", "19800512"}});
+    add("age", {"SELECT SF_BQ_CSRQTONL(:brcsrq) FROM DUAL"}, {{"brcsrq", "19800512"}}, 1,
+        {{"#0", "43岁"}});
+    add("age of an infant", {"SELECT SF_BQ_CSRQTONL(:brcsrq) FROM DUAL"}, {{"brcsrq", day(-20)}}, 1,
+        {{"#0", "20天"}});
+
+    // Kiosk: the four queries.
+    const Binds p1{{"brid00", "20000001"}};
+    add("printable reports, today", {kioskReportsByCard("0")}, p1, 3,
+        {{"PYRQ00", kTodayText},
+         {"YBH000", "0001"},
+         {"dy0000", "Y"},
+         {"LX0000", "1"},
+         {"SFJJ00", "0"},
+         {"BRXM00", "张伟"}});
+    add("printable reports, a week", {kioskReportsByCard("7")}, p1, 5,
+        {{"PYRQ00", day(-7)}, {"CBGRQ0", day(-7)}});
+    add("printable reports, at the limit", {kioskReportsByCard("0")}, {{"brid00", "20000005"}}, 0);
+    add("printable reports, inpatient only", {kioskReportsByCard("0")}, {{"brid00", "20000006"}},
+        0);
+    add("printable reports, critical value", {kioskReportsByCard("0")}, {{"brid00", "20000008"}}, 1,
+        {{"SFJJ00", "1"}, {"LX0000", "1"}});
+    add("returned specimens", returnedSpecimens("0"), p1, 1, {{"TXM000", "100000000105"}});
+    add("returned specimens, one at the limit", returnedSpecimens("0"), {{"brid00", "20000004"}}, 1,
+        {{"TXM000", "100000000401"}});
+    add("reports not yet out", pendingByCard("0", "0"), {{"brid00", "20000002"}}, 5);
+    add("reports not yet out, item left out", pendingByCard("0", "900"), {{"brid00", "20000002"}},
+        4);
+    add("reports not yet out, none", pendingByCard("0", "0"), {{"brid00", "20000005"}}, 0);
+    add("not yet collected, today", uncollectedByCard("0", "0"), {{"brid00", "20000003"}}, 1);
+    add("not yet collected, three days", uncollectedByCard("3", "0"), {{"brid00", "20000003"}}, 2);
+    add("barcode", {"select distinct brid00 from jy_yw0000 where TXM000 = :txm000 "},
+        {{"txm000", "100000000102"}}, 1, {{"BRID00", "20000001"}});
+    add("unknown barcode", {"select distinct brid00 from jy_yw0000 where TXM000 = :txm000 "},
+        {{"txm000", "199999999999"}}, 0);
+    add("printable reports by barcode", {kioskReportsByBarcode("0")}, p1, 3, {{"YBH000", "0001"}});
+    const QString pendingByBarcode =
+        QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' and "
+                       "jgzt00 in ('0','2','1','4','5') ");
+    add("reports not yet out by barcode, uncollected count",
+        {pendingByBarcode, pendingByBarcodeWindow("0", "0")}, {{"brid00", "20000003"}}, 1);
+    add("not yet collected by barcode",
+        {uncollectedByCard("0", "0").constFirst(), pendingByBarcodeWindow("0", "0")},
+        {{"brid00", "20000003"}}, 1);
+    add("receipt", {"select '' YYMC00,A.*     from VW_JY_BBTHDY  A where TXM000=:txm000 "},
+        {{"txm000", "100000000105"}}, 1,
+        {{"YYMC00", ""},
+         {"BRXM00", "张伟"},
+         {"THYY00", "标本溶血，请重新采集"},
+         {"THRXM0", "王凤"},
+         {"BBSDRQ", kTodayText},
+         {"BQMC00", "内科门诊"}});
+    add("receipt without return record",
+        {"select '' YYMC00,A.*     from VW_JY_BBTHDY  A where TXM000=:txm000 "},
+        {{"txm000", "100000001001"}}, 0);
+
+    // Item-status kiosk.
+    add("item-status: printable reports", {itemStatusReports("0")}, p1, 3);
+    add("item-status: health-check rows left out", {itemStatusReports("0")},
+        {{"brid00", "20000013"}}, 0);
+    add("item-status: reports not yet out",
+        {QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' "
+                        "and  SFTJ00='N' and jgzt00 in ('1','2','4','5') "),
+         " and sqrq00 between to_char(sysdate-0,'YYYYMMDD') and to_char(sysdate,'YYYYMMDD')"},
+        {{"brid00", "20000002"}}, 5);
+    add("item-status: item list", {itemList("0")}, p1, 4,
+        {{"JYXMZT", "可打印"}, {"PX", "1"}, {"BRXM00", "张伟"}});
+    add("item-status: item list with joined names", {itemList("0")}, {{"brid00", "20000011"}}, 2,
+        {{"JYXMZT", "可打印"}});
+    add("item-status: item list, health check", {itemList("0")}, {{"brid00", "20000013"}}, 0);
+    add("item-status: returned specimens", returnedSpecimens("0", true), p1, 1);
+
+    // Desk.
+    add("desk by barcode, unprinted", {deskByBarcode(kUnprinted)},
+        {{"ygbh00", "1001"}, {"txm000", "100000000101"}}, 5,
+        {{"RN", "1"}, {"PYRQ00", day(-8)}, {"DY0000", "Y"}, {"YXDY00", "Y"}});
+    add("desk by barcode, printed", {deskByBarcode(kPrinted)},
+        {{"ygbh00", "1001"}, {"txm000", "100000000101"}}, 2,
+        {{"PYRQ00", day(-30)}, {"JGZT00", "9"}, {"DY0000", "N"}});
+    add("desk by barcode, nothing", {deskByBarcode(kUnprinted)},
+        {{"ygbh00", "1001"}, {"txm000", "199999999999"}}, 0);
+    add("desk by registration number", {deskByRegistration(kUnprinted)},
+        {{"ygbh00", "1001"}, {"zyhghh", "M000001"}}, 5, {{"RN", "1"}});
+    add("desk: card patient has requests",
+        {"select count(*) from jy_yw0000 where mzzybz='0' and BRID00=:brid00 and SFTJ00='N'"},
+        {{"brid00", "20000013"}}, 1, {{"#0", "0"}});
+    add("desk by card", {deskByCard(kCardUnprinted)}, {{"ygbh00", "1001"}, {"brid00", "20000001"}},
+        6, {{"PYRQ00", day(-8)}, {"DYCS00", ""}});
+    add("desk by card, confidential without right", {deskByCard(kCardUnprinted)},
+        {{"ygbh00", "1002"}, {"brid00", "20000011"}}, 2, {{"YBH000", "0061"}, {"YXDY00", "N"}});
+    add("desk by card, confidential with right", {deskByCard(kCardUnprinted)},
+        {{"ygbh00", "1001"}, {"brid00", "20000011"}}, 2, {{"YBH000", "0061"}, {"YXDY00", "Y"}});
+    add("desk by card, name colour", {deskByCard(kCardUnprinted)},
+        {{"ygbh00", "0"}, {"brid00", "20000012"}}, 2, {{"BGYSZ0", "255,200,200"}});
+    add("sample header",
+        {"select a.*,SUBSTR(a.BRLX00,1,1)||' '||SUBSTR(a.brlx00,2,1)||' 号:' "
+         "BRLXMC,SUBSTR(a.sqrq00,1,4)||'.'||SUBSTR(a.sqrq00,5,2)||'.'||SUBSTR(a.sqrq00,7,2) "
+         "SQ0000,SUBSTR(a.PYRQ00,1,4)||'.'||SUBSTR(a.PYRQ00,5,2)||'.'||SUBSTR(a.PYRQ00,7,2) "
+         "PY0000,SUBSTR(a.CBGRQ0,1,4)||'.'||SUBSTR(a.CBGRQ0,5,2)||'.'||SUBSTR(a.CBGRQ0,7,2) "
+         "BG0000  from vw_jy_yw0000 a  WHERE ybh000=:ybh000 and pyrq00=:pyrq00 AND SFTJ00 = 'N' "
+         "AND rownum=1"},
+        {{"ybh000", "0001"}, {"pyrq00", kTodayText}}, 1,
+        {{"BRLXMC", "门 诊 号:"},
+         {"SQ0000", "2024.03.15"},
+         {"PY0000", "2024.03.15"},
+         {"ZLXMJC", "血常规"},
+         {"BGRXM0", "张丽"},
+         {"JYRXM0", "王凤"},
+         {"MZZYBZ", "0"},
+         {"ZYHGHH", "M000001"},
+         {"BBMC00", "全血"},
+         {"ZDMC00", "上呼吸道感染"}});
+    const QStringList results = {
+        "SELECT ROWNUM RN, A.* FROM (SELECT * FROM VW_JY_JYJG00  WHERE ybh000=:ybh000 and "
+        "pyrq00=:pyrq00",
+        " ORDER BY DYSX00) A"};
+    add("ordinary results", results, {{"ybh000", "0001"}, {"pyrq00", kTodayText}}, 5,
+        {{"RN", "1"},
+         {"BZBM00", "WBC"},
+         {"BGXMMC", "白细胞计数"},
+         {"JYJG00", "11.2"},
+         {"JGZCBZ", "↑"},
+         {"JGDW00", "10^9/L"},
+         {"CKFW00", "3.5-9.5"},
+         {"JYFF00", "电阻抗法"}});
+    add("ordinary results of a culture", results, {{"ybh000", "0051"}, {"pyrq00", kTodayText}}, 0);
+    const QStringList organisms = {
+        "SELECT distinct  PYRQ00,YBH000,XJID00,XJYWMC,ZWMC00,XJJG00,BBBZ00,JGZT00,XJMS00",
+        " FROM VW_JY_XJJG00 WHERE YBH000=:YBH000 AND PYRQ00=:PYRQ00"};
+    add("organisms", organisms, {{"YBH000", "0051"}, {"PYRQ00", kTodayText}}, 2,
+        {{"BBBZ00", "中段尿"}, {"JGZT00", "6"}});
+    add("organisms of a culture without findings", organisms,
+        {{"YBH000", "0052"}, {"PYRQ00", kTodayText}}, 0);
+    add("sensitivities",
+        {" select rownum,JG.* from (select "
+         "B.XH0000,B.ZWMC00,B.MCSX00,a.YMJG00,a.YMJGKB,a.YMSM00,a.JGBZ00,a.bgjgid,A.KSSID0,A."
+         "XJJG00,B.ZWMC00 as KSSMC0 from JY_XJBGJG a,JY_KSSZD0 B where B.KSSID0=A.KSSID0  AND "
+         "XJID00=:xjid00 AND YBH000=:ybh000  AND PYRQ00=:pyrq00 ORDER BY XH0000) JG "},
+        {{"xjid00", "ECO"}, {"ybh000", "0051"}, {"pyrq00", kTodayText}}, 10,
+        {{"ROWNUM", "1"},
+         {"KSSMC0", "氨苄西林"},
+         {"YMJG00", ">=32"},
+         {"YMSM00", "耐药"},
+         {"KSSID0", "AMP"}});
+    add("comments",
+        {"SELECT DISTINCT LCPY00,ZJPY00,BZ0000 FROM JY_XJJGPY  WHERE YBH000=:ybh000  AND "
+         "PYRQ00=:pyrq00"},
+        {{"ybh000", "0051"}, {"pyrq00", kTodayText}}, 1,
+        {{"LCPY00", "中段尿标本，送检及时，符合培养要求。"}});
+}
+
+void TestDemoStatements::reads() {
+    QFETCH(QStringList, lines);
+    QFETCH(Binds, binds);
+    QFETCH(int, rows);
+    QFETCH(Fields, first);
+
+    Query q(m_site->his);
+    try {
+        open(q, lines, binds);
+    } catch (const StationError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(q.recordCount(), rows);
+    // Fields by name, or by position for "#n".
+    for (auto it = first.begin(); it != first.end(); ++it) {
+        if (it.key().startsWith(QLatin1Char('#'))) {
+            QCOMPARE(q.field(it.key().mid(1).toInt()).asText(), it.value().toString());
+            continue;
+        }
+        QVERIFY2(q.hasField(it.key()), qPrintable(it.key()));
+        QCOMPARE(q.asText(it.key()), it.value().toString());
+    }
+
+    // The log holds the statement as written, with the values bound to it.
+    const auto entries = StatementLog::instance().entries();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.constLast().sql, lines.join(QLatin1Char('\n')));
+    QVERIFY(entries.constLast().withResult);
+    QCOMPARE(entries.constLast().alias, QStringLiteral("His_DB"));
+    QCOMPARE(entries.constLast().values.size(), binds.size());
+}
+
+void TestDemoStatements::sessionRegistration() {
+    DemoSite site;
+    // The first connection, under the first account of Keys.INI, writes into the schema's
+    // table through the owner prefix; the main connection writes without it.
+    Connection login(QStringLiteral("Login"));
+    login.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + site.path);
+    login.setParam(QStringLiteral("USER NAME"), site.keys.FirstName);
+    login.setParam(QStringLiteral("PassWord"), site.keys.FirstPass);
+    login.setClock([] { return QDateTime(kToday, QTime(7, 59, 1)); });
+    login.open();
+
+    for (Connection* c : {&login, &site.his}) {
+        Query q(*c);
+        open(q, {kSessionStatement});
+        const Binds row{{"ip0000", "192.168.10.30"},
+                        {"xtdm00", "A"},
+                        {"program", q.asText(QStringLiteral("PROGRAM")).trimmed()},
+                        {"caption", "检验自助取单"},
+                        {"sid000", q.asText(QStringLiteral("SID")).trimmed()},
+                        {"serial", q.asText(QStringLiteral("serial#")).trimmed()},
+                        {"bz0000", c == &login ? site.keys.FirstName + "@0:X" : "KX_HOSPITAL@0:0"}};
+        q.close();
+        exec(q, sessionInsert(c == &login ? QStringLiteral("KX_HOSPITAL.") : QString()), row);
+        // Not visible to the other connection before Commit.
+        Connection* other = c == &login ? &site.his : &login;
+        QCOMPARE(one(*other, "select count(*) from XT_XTLJ00 where IP0000='192.168.10.30'"),
+                 QString::number(c == &login ? 0 : 1));
+        exec(q, {QStringLiteral("Commit")});
+    }
+    Query rows(site.his);
+    open(rows, {"select * from XT_XTLJ00 where IP0000=:ip order by LJSJ00"},
+         {{"ip", "192.168.10.30"}});
+    QCOMPARE(rows.recordCount(), 2);
+    QCOMPARE(rows.asText(QStringLiteral("LJRQ00")), kTodayText);
+    QCOMPARE(rows.asText(QStringLiteral("LJSJ00")), QStringLiteral("07:59:01"));
+    QCOMPARE(rows.asText(QStringLiteral("XTDM00")), QStringLiteral("A"));
+    QVERIFY(rows.asText(QStringLiteral("PROGRAM")).endsWith(QStringLiteral("+检验自助取单")));
+    rows.next();
+    QCOMPARE(rows.asText(QStringLiteral("BZ0000")), QStringLiteral("KX_HOSPITAL@0:0"));
+    QVERIFY(rows.asText(QStringLiteral("SID000")) != QString());
+
+    // Session rows three days old and older go, at most 500 at a time.
+    Query cmd(site.his);
+    exec(cmd, {" delete XT_XTLJ00 where LJRQ00<=to_char(sysdate-3,'YYYYMMDD') and rownum<=500 "});
+    exec(cmd, {QStringLiteral("Commit")});
+    QCOMPARE(one(site.his, "select count(*) from XT_XTLJ00"), QStringLiteral("3"));
+    QCOMPARE(one(site.his, "select min(LJRQ00) from XT_XTLJ00"), day(-1));
+}
+
+void TestDemoStatements::errorRow() {
+    DemoSite site;
+    const QStringList insert = {
+        " Insert into XT_ERROR0(E_ID00,E_YGBH,E_NAME,E_JSJ0,E_XTDM,E_MSG0) ",
+        " Values(SQ_XT_ERROR0_E_ID00.NextVal,:E_YGBH,:E_NAME,:E_JSJ0,:E_XTDM,:E_MSG0)"};
+    Query q(site.his);
+    for (int i = 0; i < 2; ++i) {
+        exec(q, insert,
+             {{"E_YGBH", 0},
+              {"E_NAME", "GUEST"},
+              {"E_JSJ0", QString()},
+              {"E_XTDM", "A"},
+              {"E_MSG0", QStringLiteral("建议：\n\r数据库连接失败！")}});
+        exec(q, {QStringLiteral("Commit")});
+    }
+    Query rows(site.his);
+    open(rows, {"select * from XT_ERROR0 order by E_ID00"});
+    QCOMPARE(rows.recordCount(), 2);
+    QCOMPARE(rows.asText(QStringLiteral("E_ID00")), QStringLiteral("1"));
+    QCOMPARE(rows.asText(QStringLiteral("E_YGBH")), QStringLiteral("0"));
+    QVERIFY(rows.isNull(QStringLiteral("E_JSJ0")));
+    QCOMPARE(rows.asText(QStringLiteral("E_MSG0")), QStringLiteral("建议：\n\r数据库连接失败！"));
+    rows.next();
+    QCOMPARE(rows.asText(QStringLiteral("E_ID00")), QStringLiteral("2"));
+    QCOMPARE(one(site.his, "select LAST_VALUE from DB_SEQUENCES where NAME='SQ_XT_ERROR0_E_ID00'"),
+             QStringLiteral("2"));
+    QCOMPARE(StatementLog::instance().matching(QStringLiteral("NextVal")).constFirst().sql,
+             insert.join(QLatin1Char('\n')));
+
+    // A rolled-back insert leaves no row.
+    exec(q, insert,
+         {{"E_YGBH", 1001},
+          {"E_NAME", "GUEST"},
+          {"E_JSJ0", QString()},
+          {"E_XTDM", "A"},
+          {"E_MSG0", "x"}});
+    exec(q, {QStringLiteral("RollBack")});
+    QCOMPARE(one(site.his, "select count(*) from XT_ERROR0"), QStringLiteral("2"));
+}
+
+void TestDemoStatements::cardLibraryVersion() {
+    DemoSite site;
+    Query q(site.his);
+    const QString read = QStringLiteral("select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'");
+    exec(q, {"update XT_XTCS00 set VALUE0=:v where NAME00='IC_BBH'"}, {{"v", "7"}});
+    exec(q, {QStringLiteral("Commit")});
+    QCOMPARE(one(site.his, read), QStringLiteral("7"));
+    // A site without the row: the first read records the library's version.
+    exec(q, {"delete XT_XTCS00 where NAME00='IC_BBH'"});
+    exec(q, {QStringLiteral("Commit")});
+    QCOMPARE(one(site.his, read), QStringLiteral("<no row>"));
+    exec(q, {"insert into XT_XTCS00(NAME00,VALUE0) values('IC_BBH',:v)"}, {{"v", "5"}});
+    exec(q, {QStringLiteral("Commit")});
+    QCOMPARE(one(site.his, read), QStringLiteral("5"));
+}
+
+void TestDemoStatements::signInUpgrade() {
+    DemoSite site;
+    const PasswordKeys keys = PasswordKeys::fromStationKeys(site.keys);
+    Query q(site.his);
+    exec(q, {"UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00='J'"});
+    exec(q, {QStringLiteral("COMMIT")});
+    const QString digest = QString::fromLatin1(StaffPasswordDigest(1002, "wf2002", keys));
+    const QString update = QStringLiteral(
+        "UPDATE BM_YGBM00 SET YHKL00=:yhkl00 where YGBH00=:ygbh00 and YHKL00 is null");
+    exec(q, {update}, {{"yhkl00", digest}, {"ygbh00", "1002"}});
+    exec(q, {QStringLiteral("commit")});
+    // Only where no digest was set.
+    exec(q, {update}, {{"yhkl00", QStringLiteral("0").repeated(32)}, {"ygbh00", 1001}});
+    exec(q, {QStringLiteral("commit")});
+    QCOMPARE(one(site.his, " select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='J'"),
+             QStringLiteral("Z"));
+    Query check(site.his);
+    open(check, {" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='J'"});
+    QCOMPARE(check.asText(QStringLiteral("MMXSF0")), QStringLiteral("1"));
+    QCOMPARE(one(site.his, "select YHKL00 from BM_YGBM00 where YGBH00=1002"), digest);
+    QCOMPARE(one(site.his, "select YHKL00 from BM_YGBM00 where YGBH00=1001"),
+             QString::fromLatin1(StaffPasswordDigest(1001, "zl1001", keys)));
+}
+
+void TestDemoStatements::receiptCounting() {
+    DemoSite site;
+    const Binds p1{{"brid00", "20000001"}};
+    Query returned(site.his);
+    open(returned, returnedSpecimens("0"), p1);
+    QCOMPARE(returned.recordCount(), 1);
+    Query qry3(site.his);
+    // Each receipt printed counts on every request row of its specimen; at the limit of 2 the
+    // specimen no longer shows.
+    for (int printed = 1; printed <= 2; ++printed) {
+        exec(qry3,
+             {"update jy_yw0000 set dycs00=nvl(dycs00,0)+1 where brid00=:brid00 and "
+              "TXM000=:txm000 "},
+             {{"brid00", "20000001"}, {"txm000", "100000000105"}});
+        exec(qry3, {QStringLiteral("commit")});
+        QCOMPARE(one(site.his, "select DYCS00 from JY_YW0000 where TXM000='100000000105'"),
+                 QString::number(printed));
+        open(returned, returnedSpecimens("0"), p1);
+        QCOMPARE(returned.recordCount(), printed < 2 ? 1 : 0);
+    }
+}
+
+void TestDemoStatements::printedReportLeavesTheKiosk() {
+    DemoSite site;
+    // What the report-printing library records for a print: the count raised, "6" becomes
+    // "8". After the second print the report has reached the limit and is no longer offered.
+    const Binds p1{{"brid00", "20000001"}};
+    Query reports(site.his);
+    Query cmd(site.his);
+    for (int print = 1; print <= 2; ++print) {
+        exec(cmd,
+             {"update JY_YW0000 set DYCS00=nvl(DYCS00,0)+1, JGZT00=decode(JGZT00,'6','8',"
+              "JGZT00) where PYRQ00=:pyrq00 and YBH000=:ybh000"},
+             {{"pyrq00", kTodayText}, {"ybh000", "0001"}});
+        exec(cmd, {QStringLiteral("Commit")});
+        open(reports, {kioskReportsByCard("0")}, p1);
+        QCOMPARE(reports.recordCount(), print < 2 ? 3 : 2);
+        QCOMPARE(reports.asText(QStringLiteral("YBH000")),
+                 print < 2 ? QStringLiteral("0001") : QStringLiteral("0002"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDemoStatements)
+#include "tst_demo_statements.moc"
