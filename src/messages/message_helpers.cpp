@@ -7,38 +7,31 @@
 #include <QDateTime>
 #include <QSaveFile>
 
-QString StationCaption()
-{
+QString StationCaption() {
     return QStringLiteral("检验自助取单");
 }
 
-void MsgBox(Station& station, const QString& text, int kind)
-{
+void MsgBox(Station& station, const QString& text, int kind) {
     station.dialogs->showBox(StationCaption(), text, kind);
 }
 
-void WarnBox(Station& station, const QString& text)
-{
+void WarnBox(Station& station, const QString& text) {
     MsgBox(station, text, BoxWarning);
 }
 
-void ErrorBox(Station& station, const QString& text)
-{
+void ErrorBox(Station& station, const QString& text) {
     MsgBox(station, text, BoxError);
 }
 
-void CaptionBox(Station& station, const QString& caption, const QString& text, int kind)
-{
+void CaptionBox(Station& station, const QString& caption, const QString& text, int kind) {
     station.dialogs->showBox(caption, text, kind);
 }
 
-void CaptionErrorBox(Station& station, const QString& caption, const QString& text)
-{
+void CaptionErrorBox(Station& station, const QString& caption, const QString& text) {
     CaptionBox(station, caption, text, BoxError);
 }
 
-QString ErrorLogFileName(const QDateTime& at)
-{
+QString ErrorLogFileName(const QDateTime& at) {
     // The minutes are written without a leading zero and followed by the letter "i": that is
     // how the file names have always looked, and tools at the sites sort them that way.
     return QStringLiteral("error_") + at.toString(QStringLiteral("yyyyMMddHH")) +
@@ -46,8 +39,7 @@ QString ErrorLogFileName(const QDateTime& at)
            at.toString(QStringLiteral("ss")) + QStringLiteral(".txt");
 }
 
-void ReportError(Station& station, const QString& text, const QString& mode)
-{
+void ReportError(Station& station, const QString& text, const QString& mode) {
     if (mode == QLatin1String("0")) {
         WarnBox(station, text);
     } else if (mode == QLatin1String("1")) {
@@ -56,14 +48,13 @@ void ReportError(Station& station, const QString& text, const QString& mode)
         const QByteArray bytes = toGbk(text) + "\r\n";
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
             !file.commit()) {
-            throw StationError(QStringLiteral("无法写入错误记录文件%1：%2")
-                                   .arg(path, file.errorString()));
+            throw StationError(
+                QStringLiteral("无法写入错误记录文件%1：%2").arg(path, file.errorString()));
         }
     }
 }
 
-bool IsDigits(const QString& text)
-{
+bool IsDigits(const QString& text) {
     if (text.isEmpty())
         return false;
     for (const QChar c : text) {
@@ -73,7 +64,6 @@ bool IsDigits(const QString& text)
     return true;
 }
 
-QString GetLocalIP(Station& station)
-{
+QString GetLocalIP(Station& station) {
     return station.platform->localIPv4();
 }

@@ -1,10 +1,11 @@
 #include "messages/widget_dialogs.h"
 
+#include "messages/error_dialog.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
-void WidgetDialogs::showBox(const QString& caption, const QString& text, int kind)
-{
+void WidgetDialogs::showBox(const QString& caption, const QString& text, int kind) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (kind) {
     case BoxWarning:
@@ -25,11 +26,6 @@ void WidgetDialogs::showBox(const QString& caption, const QString& text, int kin
 }
 
 void WidgetDialogs::showErrorDialog(const QString& title, const QString& text,
-                                    const QString& details)
-{
-    // The detailed error dialog replaces this plain box once it exists.
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.setDetailedText(details);
-    box.exec();
+                                    const QString& details) {
+    ShowErrorDialog(m_station, m_db, m_printer, title, text, details);
 }

@@ -3,8 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-void BlockingSleeper::sleep(int milliseconds)
-{
+void BlockingSleeper::sleep(int milliseconds) {
     // Let the windows repaint what was just set (a message, a caption) before blocking.
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,5 +1,7 @@
 #include "startup/station.h"
 
+#include "cards/card_reader_library.h"
+
 #include <QDir>
 
 Station::Station()

@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 
+class CardReader;
+
 // Section ZZQD of LIS.INI: how the station behaves towards its users. Flags compare exactly.
 struct KioskSettings {
     QString SFRGQD = QStringLiteral("N");      // "Y": staff desk
@@ -84,6 +86,10 @@ public:
     QString OperatorName; // "GUEST" once InitStationDefaults ran
     int CurrentStaffNo = 0;
 
+    // Set when an operation asked the application to end (a failed connection, a cancelled
+    // sign-in); start-up stops and the event loop ends.
+    bool terminationRequested = false;
+
     // Results of the last card read.
     QString CardNo;
     QString CardInnerNo;
@@ -97,6 +103,9 @@ public:
     // DetectInsuranceInterface at every card read.
     QString YBJKRunning = QStringLiteral("N");
     QString TLJKRunning = QStringLiteral("N");
+
+    // The site's card-reader library (loaded at start), or a stand-in a test puts here.
+    std::unique_ptr<CardReader> cardReader;
 
     // Seams. The constructor installs recording dialogs, a recording sleeper, the system
     // clock and a fake platform, which is what tests want; the program replaces them.

@@ -1,0 +1,280 @@
+#include "database/connect_database.h"
+
+#include "database/sql_helpers.h"
+#include "database/tfrm_db.h"
+#include "messages/message_helpers.h"
+#include "messages/station_error.h"
+#include "platform/gbk.h"
+#include "platform/text_utils.h"
+#include "signin/password_forms.h"
+#include "signin/staff_sign_in.h"
+#include "startup/ini_file.h"
+#include "startup/station.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const char* const kServerSessionSql =
+    "select * from v$session a where AUDSID=(select userenv('SESSIONID') from dual where "
+    "rownum=1)";
+
+struct ServerSession {
+    QString sid;
+    QString serial;
+    QString program;
+};
+
+ServerSession readServerSession(Query& query) {
+    query.close();
+    query.clear();
+    query.add(QLatin1String(kServerSessionSql));
+    query.open();
+    ServerSession session{TrimText(query.asText(QStringLiteral("SID"))),
+                          TrimText(query.asText(QStringLiteral("serial#"))),
+                          TrimText(query.asText(QStringLiteral("PROGRAM")))};
+    query.close();
+    return session;
+}
+
+// The select line of a session row; every value is bound.
+void addSessionRowSelect(Query& query, Station& station, const QString& systemCode,
+                         const ServerSession& session, const QString& caption,
+                         const QString& note) {
+    query.add(QStringLiteral(
+        " Select :IP0000,:XTDM00,:PROGRAM||'+'||:CAPTION,:SID000,:SERIAL"
+        " ,to_char(sysdate,'YYYYMMDD'),to_char(sysdate,'HH24:MI:SS'),:BZ0000 from dual"));
+    query.bindValue(QStringLiteral("IP0000"), GetLocalIP(station));
+    query.bindValue(QStringLiteral("XTDM00"), systemCode);
+    query.bindValue(QStringLiteral("PROGRAM"), session.program);
+    query.bindValue(QStringLiteral("CAPTION"), TrimText(caption));
+    query.bindValue(QStringLiteral("SID000"), session.sid);
+    query.bindValue(QStringLiteral("SERIAL"), session.serial);
+    query.bindValue(QStringLiteral("BZ0000"), TrimText(note));
+}
+
+void rollBackQuietly(Query& query) {
+    try {
+        ExecSqlOn(query, QStringLiteral("RollBack"));
+    } catch (const StationError&) {
+    }
+}
+
+// A schema name goes into the statement text as an identifier: only a plain Oracle name is
+// accepted there.
+bool isPlainIdentifier(const QString& name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,29}$"));
+    return identifier.match(name).hasMatch();
+}
+
+QString secondOfPair(const QByteArray& stored, const PasswordKeys& keys) {
+    return fromGbk(UnscramblePair(stored, keys).second);
+}
+
+bool fail(Station& station, const QString& caption, const QString& message) {
+    if (!message.isEmpty())
+        CaptionErrorBox(station, caption, message);
+    station.terminationRequested = true;
+    return false;
+}
+
+} // namespace
+
+bool ShouldCleanSessionRows(const QString& timeOfDay) {
+    const QString& t = timeOfDay;
+    const bool busy = (t >= QLatin1String("07") && t <= QLatin1String("09")) ||
+                      (t >= QLatin1String("13") && t <= QLatin1String("15"));
+    if (busy || t.size() < 8)
+        return false;
+    const QChar eighth = t.at(7);
+    return eighth == QLatin1Char('0') || eighth == QLatin1Char('3') || eighth == QLatin1Char('6');
+}
+
+bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& systemCode,
+                               const QString& caption) {
+    // 1. Server and schema account.
+    const IniFile login = IniFile::load(station.programFile(QStringLiteral("Login.INI")));
+    const QString serverName =
+        login.value(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("ORCL"));
+    const QString userName = login.value(QStringLiteral("MAIN"), QStringLiteral("USERNAME"),
+                                         QStringLiteral("kx_Hospital"));
+    const QString schema = TrimText(userName);
+
+    // 2. The first account, in the pair form; the built-in account when the file has none.
+    const PasswordKeys keys = PasswordKeys::fromStationKeys(station.keys);
+    const IniFile firstLogin = IniFile::load(station.programFile(QStringLiteral("FirstLogin.INI")));
+    auto firstValue = [&](const QString& key, const QString& builtInFirst,
+                          const QString& builtInSecond) {
+        if (firstLogin.contains(QStringLiteral("MAIN"), key))
+            return toGbk(firstLogin.value(QStringLiteral("MAIN"), key));
+        return ScramblePair(
+            toGbk(station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInFirst)),
+            toGbk(station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInSecond)), keys);
+    };
+    const QString firstPass =
+        secondOfPair(firstValue(QStringLiteral("FirstPass"), QStringLiteral("PassFirst"),
+                                QStringLiteral("Pass")),
+                     keys);
+    const QString firstUser =
+        secondOfPair(firstValue(QStringLiteral("FirstName"), QStringLiteral("NameFirst"),
+                                QStringLiteral("Name")),
+                     keys);
+
+    // 3. First connection.
+    try {
+        db.Database1.close();
+        db.Database1.setParam(QStringLiteral("SERVER NAME"), serverName);
+        db.Database1.setParam(QStringLiteral("USER NAME"), firstUser);
+        db.Database1.setParam(QStringLiteral("PassWord"), firstPass);
+        db.Database1.setLoginPrompt(false);
+        db.Database1.setKeepConnection(true);
+        db.DBHis.close();
+        db.Database1.open();
+    } catch (const StationError&) {
+        return fail(station, caption, QStringLiteral("第一次连接数据库失败！"));
+    }
+
+    // 4, 5. The first connection's server session.
+    const QString firstNote =
+        firstUser + QStringLiteral("@0:") + QString::fromLatin1(StaffPasswordDigest(0, "0", keys));
+    ServerSession session;
+    try {
+        session = readServerSession(db.Query1);
+    } catch (const StationError&) {
+        return fail(station, caption, QStringLiteral("意外错误，请查询网络是否正常！"));
+    }
+
+    // 6. First session row, in the schema owner's table.
+    const QString noInsertRight = QStringLiteral("用户") + firstUser + QStringLiteral(" 对") +
+                                  schema +
+                                  QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！");
+    if (!isPlainIdentifier(schema))
+        return fail(station, caption, noInsertRight);
+    db.Query1.clear();
+    db.Query1.add(QStringLiteral(" Insert into ") + schema +
+                  QStringLiteral(".XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,"
+                                 "BZ0000) "));
+    addSessionRowSelect(db.Query1, station, systemCode, session, caption, firstNote);
+    try {
+        db.Query1.exec();
+        db.Query1.close();
+        ExecSqlOn(db.Query1, QStringLiteral("Commit"));
+    } catch (const StationError&) {
+        rollBackQuietly(db.Query1);
+        return fail(station, caption, noInsertRight);
+    }
+
+    // 7-9. The schema password: pair form in SJKKL0, or the old form in SJKMM0 (a table
+    // without SJKKL0 reads the old column under the new name).
+    db.Query1.close();
+    bool pairForm = true;
+    const QVariantMap account{{QStringLiteral("SJKYH0"), schema.toUpper()}};
+    try {
+        PrepareQuery(db.Query1,
+                     QStringLiteral("Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and "
+                                    "Upper(SJKYH0)=:SJKYH0"),
+                     account);
+        db.Query1.open();
+    } catch (const StationError&) {
+        try {
+            PrepareQuery(db.Query1,
+                         QStringLiteral("Select SJKMM0 SJKKL0 from XT_DBMS00 where SYZT00='1' and "
+                                        "Upper(SJKYH0)=:SJKYH0"),
+                         account);
+            db.Query1.open();
+            pairForm = false;
+        } catch (const StationError& e) {
+            return fail(station, caption, QStringLiteral("无法打开表XT_DBMS00!") + e.message());
+        }
+    }
+    QString stored = TrimText(db.Query1.asText(QStringLiteral("SJKKL0")));
+    if (pairForm && stored.isEmpty()) {
+        pairForm = false;
+        stored = TrimText(db.Query1.asText(QStringLiteral("SJKMM0")));
+    }
+    db.Query1.close();
+
+    // 10. Unscramble; a pair text that is not hexadecimal ends the start-up.
+    QString hospitalId;
+    QString schemaPassword;
+    if (pairForm) {
+        const PairValues pair = UnscramblePair(toGbk(stored), keys);
+        hospitalId = fromGbk(pair.first);
+        schemaPassword = fromGbk(pair.second);
+    } else {
+        schemaPassword = fromGbk(UnscrambleOldPassword(toGbk(stored), keys));
+    }
+
+    // 11. Main connection.
+    try {
+        db.DBHis.close();
+        db.DBHis.setParam(QStringLiteral("SQLPASSTHRU MODE"),
+                          QStringLiteral("SHARED NOAUTOCOMMIT"));
+        db.DBHis.setParam(QStringLiteral("SERVER NAME"), serverName);
+        db.DBHis.setParam(QStringLiteral("USER NAME"), userName);
+        db.DBHis.setParam(QStringLiteral("PassWord"), schemaPassword);
+        db.DBHis.setLoginPrompt(false);
+        db.DBHis.setKeepConnection(true);
+        db.DBHis.open();
+        db.Database1.close();
+    } catch (const StationError& e) {
+        return fail(station, caption, QStringLiteral("数据库连接失败！") + e.message());
+    }
+
+    // 12. The hospital named with the password must be listed.
+    if (pairForm) {
+        try {
+            PrepareQuery(db.QryCmd,
+                         QStringLiteral("select YYID00 from XT_YYXX00 where YYID00=:YYID00"),
+                         {{QStringLiteral("YYID00"), TrimText(hospitalId)}});
+            db.QryCmd.open();
+            const bool listed = !db.QryCmd.isEmpty();
+            db.QryCmd.close();
+            if (!listed)
+                return fail(station, caption, QStringLiteral("无法连接数据库！"));
+        } catch (const StationError&) {
+            return fail(station, caption, QStringLiteral("无法连接数据库！"));
+        }
+    }
+
+    // 13-15. Second session row, on the main connection (not guarded: the start-up reports).
+    const QString mainNote = userName + QStringLiteral("@0:0");
+    session = readServerSession(db.QryCmd);
+    db.QryCmd.clear();
+    db.QryCmd.add(QStringLiteral(
+        " Insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "));
+    addSessionRowSelect(db.QryCmd, station, systemCode, session, caption, mainNote);
+    try {
+        db.QryCmd.exec();
+        db.QryCmd.close();
+        ExecSqlOn(db.QryCmd, QStringLiteral("Commit"));
+    } catch (const StationError&) {
+        rollBackQuietly(db.QryCmd);
+        return fail(station, caption, QString());
+    }
+
+    // Old session rows go now and then, outside the busy hours.
+    if (ShouldCleanSessionRows(station.clock->now().toString(QStringLiteral("HH:mm:ss")))) {
+        try {
+            ExecSqlOn(db.QryCmd,
+                      QStringLiteral(" delete XT_XTLJ00 where "
+                                     "LJRQ00<=to_char(sysdate-3,'YYYYMMDD') and rownum<=500 "));
+            ExecSqlOn(db.QryCmd, QStringLiteral("Commit"));
+        } catch (const StationError&) {
+            rollBackQuietly(db.QryCmd);
+            return fail(station, caption, QString());
+        }
+    }
+
+    // 16.
+    db.QryCmd.close();
+    return true;
+}
+
+int ConnectDatabase(Station& station, TfrmDB& db, const QString& systemCode,
+                    const QString& caption) {
+    if (!ConnectAndRegisterSession(station, db, systemCode, caption))
+        return -2;
+    return VerifyStaffSignIn(station, db.QryCmd, systemCode, QStringLiteral("0"),
+                             QStringLiteral("0"), caption);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class Station;
+class TfrmDB;
+
+// Connects the station to the hospital database in two stages and registers both sessions:
+// the first account (FirstLogin.INI, pair form) opens Database1, writes the first session row
+// and reads the schema password from XT_DBMS00; the schema account opens DBHis, the hospital
+// identifier is checked, and the second session row is written. True when DBHis is open and
+// both rows are committed; false after the failure message (if any) with termination
+// requested. A stored pair text that is not hexadecimal, or an unreadable server session on
+// the main connection, raises StationError for the start-up guard.
+bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& systemCode,
+                               const QString& caption);
+
+// ConnectAndRegisterSession, then the sign-in check of the system code for user "0": -2 when
+// connecting failed or the system code has no sign-in row, else VerifyStaffSignIn's result.
+int ConnectDatabase(Station& station, TfrmDB& db, const QString& systemCode,
+                    const QString& caption);
+
+// Whether the start-up removes session rows older than three days, for a time of day
+// "HH:MM:SS": never from "07" to "09" or from "13" to "15" (busy hours, compared as text);
+// otherwise when the eighth character is "0", "3" or "6".
+bool ShouldCleanSessionRows(const QString& timeOfDay);

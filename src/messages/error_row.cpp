@@ -1,0 +1,29 @@
+#include "messages/error_row.h"
+
+#include "database/sql_helpers.h"
+#include "database/tfrm_db.h"
+#include "messages/station_error.h"
+#include "startup/station.h"
+
+void SaveErrorRow(TfrmDB& db, const Station& station, const QString& message) {
+    Query query(db.DBHis);
+    query.add(QStringLiteral(" Insert into XT_ERROR0(E_ID00,E_YGBH,E_NAME,E_JSJ0,E_XTDM,E_MSG0) "));
+    query.add(QStringLiteral(
+        " Values(SQ_XT_ERROR0_E_ID00.NextVal,:E_YGBH,:E_NAME,:E_JSJ0,:E_XTDM,:E_MSG0)"));
+    query.bindValue(QStringLiteral("E_YGBH"), station.CurrentStaffNo);
+    query.bindValue(QStringLiteral("E_NAME"), station.OperatorName);
+    query.bindValue(QStringLiteral("E_JSJ0"), QString());
+    query.bindValue(QStringLiteral("E_XTDM"), station.SystemCode);
+    query.bindValue(QStringLiteral("E_MSG0"), message);
+    try {
+        query.exec();
+        ExecSql(db, QStringLiteral("Commit"));
+    } catch (const StationError&) {
+        try {
+            ExecSql(db, QStringLiteral("RollBack"));
+        } catch (const StationError&) {
+            // The connection is gone; nothing was committed either way.
+        }
+        throw;
+    }
+}

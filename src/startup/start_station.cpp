@@ -1,0 +1,104 @@
+#include "startup/start_station.h"
+
+#include "cards/card_kind_table.h"
+#include "cards/card_reader_library.h"
+#include "cards/reader_configuration.h"
+#include "database/connect_database.h"
+#include "database/tfrm_db.h"
+#include "messages/message_helpers.h"
+#include "messages/station_error.h"
+#include "messages/widget_dialogs.h"
+#include "platform/single_instance.h"
+#include "printing/station_printer.h"
+#include "signin/simple_login.h"
+#include "startup/main_window.h"
+#include "startup/settings_readers.h"
+#include "startup/station.h"
+#include "startup/station_windows.h"
+
+#include <QApplication>
+#include <QLocale>
+
+void InitStationDefaults(Station& station) {
+    ReadKioskSettings(station);
+    station.SystemCode = QStringLiteral("A");
+    station.OperatorName = QStringLiteral("GUEST");
+}
+
+namespace {
+
+void setDisplayConventions() {
+    // The texts the windows show use DisplayDateFormat and "HH:mm:ss" explicitly; the locale
+    // makes the remaining platform formatting Chinese.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+} // namespace
+
+void StartStation(Station& station) {
+    auto* dialogs = dynamic_cast<WidgetDialogs*>(station.dialogs.get());
+    try {
+        setDisplayConventions();
+        ReadSiteSettings(station);
+
+        SingleInstance instance(StationCaption());
+        if (!instance.acquire()) {
+            CaptionBox(station, QStringLiteral("注意"), QStringLiteral("应用程序正在运行!"),
+                       BoxInformation);
+            return;
+        }
+
+        // The site's card-reader library: the station does not run without it.
+        auto library = std::make_unique<CardReaderLibrary>();
+        library->load(station.programFolder);
+        station.cardReader = std::move(library);
+
+        StationPrinter printer(station);
+        TfrmDB db(station, station.programFolder);
+        if (dialogs)
+            dialogs->attach(&db, &printer);
+
+        if (ConnectDatabase(station, db, station.SystemCode, StationCaption()) == -2)
+            return;
+
+        BuildReaderConfiguration(station, db);
+
+        TfrmMain main(station, StationWindows(station, db, printer));
+        main.signIn = [&station, &db, &main] { return RunSimpleLogin(station, db, &main); };
+        QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
+            if (main.isMinimized())
+                main.showNormal();
+            main.raise();
+            main.activateWindow();
+        });
+        main.show();
+        QApplication::exec();
+    } catch (const StationError& e) {
+        station.dialogs->showErrorDialog(QStringLiteral("错误"),
+                                         QStringLiteral("初始化失败！") + e.message(), QString());
+        station.terminationRequested = true;
+    } catch (const std::exception& e) {
+        station.dialogs->showErrorDialog(
+            QStringLiteral("错误"),
+            QStringLiteral("初始化失败！") + QString::fromLocal8Bit(e.what()), QString());
+        station.terminationRequested = true;
+    }
+    if (dialogs)
+        dialogs->attach(nullptr, nullptr);
+}
+
+int RunStation(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("检验自动取单"));
+
+    Station station;
+    station.programFolder = QCoreApplication::applicationDirPath();
+    station.dialogs = std::make_unique<WidgetDialogs>(station);
+    station.sleeper = std::make_unique<BlockingSleeper>();
+    station.platform = createSystemPlatform();
+    station.keys = StationKeys::load(station.programFile(QStringLiteral("Keys.INI")));
+
+    InitStationDefaults(station);
+    StartStation(station);
+    return 0;
+}
