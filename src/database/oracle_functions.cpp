@@ -787,8 +787,11 @@ void fnUserenv(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     EmbeddedSession* session = sessionOf(ctx);
-    if (session->statementTime.isEmpty())
-        session->statementTime = formatEmbeddedDate(QDateTime::currentDateTime());
+    if (session->statementTime.isEmpty()) {
+        const QDateTime now = session->clock ? session->clock() : QDateTime();
+        session->statementTime =
+            formatEmbeddedDate(now.isValid() ? now : QDateTime::currentDateTime());
+    }
     resultText(ctx, session->statementTime);
 }
 

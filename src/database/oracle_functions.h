@@ -16,8 +16,11 @@ struct EmbeddedSession {
     QString userName; // upper case
     QString program;
     // The time of the running statement as 'YYYY-MM-DD HH:MM:SS' (sysdate is one value for
-    // the whole statement, as on the server).
+    // the whole statement, as on the server): empty at the start of each statement, taken
+    // from clock (the local time when it has none or it gives an invalid time) at the first
+    // use of sysdate.
     QByteArray statementTime;
+    std::function<QDateTime()> clock;
     QHash<QString, qlonglong> currentValues; // sequence -> last NextVal of this session
 };
 

@@ -46,21 +46,25 @@ QString sqlQuoted(const QString& text) {
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
-bool fileIdentity(const QString& path, quint64* device, quint64* inode) {
+bool fileIdentity(const QByteArray& encodedPath, quint64* device, quint64* inode) {
 #ifdef Q_OS_UNIX
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(encodedPath.constData(), &st) != 0)
         return false;
     *device = quint64(st.st_dev);
     *inode = quint64(st.st_ino);
     return true;
 #else
-    Q_UNUSED(path);
+    Q_UNUSED(encodedPath);
     *device = 0;
     *inode = 0;
     return true;
 #endif
 }
+
+// How often the file behind a connection is looked at (a stat costs about as much as a
+// small indexed lookup, so not for every statement).
+const qint64 kReachabilityIntervalMs = 250;
 
 const QString kLogonDenied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
 
@@ -103,7 +107,9 @@ void SqliteEngine::initialise(const Options& options) {
     m_db = *static_cast<sqlite3* const*>(handle.data());
     if (!m_db)
         throw StationError(QStringLiteral("The SQLite driver gave no database handle"));
-    fileIdentity(m_path, &m_fileDevice, &m_fileInode);
+    m_encodedPath = QFile::encodeName(m_path);
+    fileIdentity(m_encodedPath, &m_fileDevice, &m_fileInode);
+    m_lastReachabilityCheck.start();
     sqlite3_busy_timeout(m_db, options.busyTimeoutMs);
 
     // The account, before anything else happens on the connection.
@@ -148,6 +154,7 @@ void SqliteEngine::initialise(const Options& options) {
     m_session.sid = 10 + (base / 1000 + n) % 9000;
     m_session.serial = QRandomGenerator::global()->bounded(1, 65535);
     m_session.userName = options.userName.trimmed().toUpper();
+    m_session.clock = m_clock;
     m_session.program = QCoreApplication::instance()
                             ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
                             : QStringLiteral("station");
@@ -221,9 +228,10 @@ void SqliteEngine::execPlain(const char* sql) {
 void SqliteEngine::checkReachable() {
     if (!m_db)
         throw StationError(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    if (!m_lost) {
+    if (!m_lost && m_lastReachabilityCheck.elapsed() >= kReachabilityIntervalMs) {
+        m_lastReachabilityCheck.start();
         quint64 device = 0, inode = 0;
-        if (!fileIdentity(m_path, &device, &inode) || device != m_fileDevice ||
+        if (!fileIdentity(m_encodedPath, &device, &inode) || device != m_fileDevice ||
             inode != m_fileInode)
             m_lost = true;
     }
@@ -260,6 +268,7 @@ SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
         }
         const int count = sqlite3_bind_parameter_count(cached.stmt);
         cached.parameterNames.resize(count);
+        cached.textBuffers.resize(count);
         for (int i = 1; i <= count; ++i) {
             const char* name = sqlite3_bind_parameter_name(cached.stmt, i);
             cached.parameterNames[i - 1] =
@@ -328,12 +337,17 @@ void SqliteEngine::bindValues(Cached& cached, const BoundValues& values) {
             }
             default: {
                 // Texts; the server keeps an empty text as null.
-                const QString text = value.toString();
+                const QString text = value.typeId() == QMetaType::QString
+                                         ? *static_cast<const QString*>(value.constData())
+                                         : value.toString();
                 if (text.isEmpty()) {
                     rc = sqlite3_bind_null(cached.stmt, at);
                 } else {
-                    rc = sqlite3_bind_text16(cached.stmt, at, text.utf16(),
-                                             int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+                    // Kept with the statement until its next run, so SQLite need not copy it.
+                    QByteArray& buffer = cached.textBuffers[i];
+                    buffer = text.toUtf8();
+                    rc = sqlite3_bind_text(cached.stmt, at, buffer.constData(), int(buffer.size()),
+                                           SQLITE_STATIC);
                 }
                 break;
             }
@@ -418,9 +432,7 @@ void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData
     bindValues(cached, values);
     bool began = false;
     beginIfNeeded(!sqlite3_stmt_readonly(stmt), &began);
-    const QDateTime now = m_clock ? m_clock() : QDateTime();
-    m_session.statementTime =
-        formatEmbeddedDate(now.isValid() ? now : QDateTime::currentDateTime());
+    m_session.statementTime.clear(); // taken at the statement's first use of sysdate
 
     const int columnCount = sqlite3_column_count(stmt);
     if (rows && columnCount > 0) {

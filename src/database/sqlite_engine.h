@@ -5,6 +5,7 @@
 #include "database/oracle_sql_adapter.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QVector>
@@ -42,6 +43,7 @@ private:
         std::shared_ptr<const AdaptedStatement> adapted;
         sqlite3_stmt* stmt = nullptr;
         QVector<QString> parameterNames; // by position, upper case, no colon
+        QVector<QByteArray> textBuffers; // texts bound by position
         std::shared_ptr<const ResultColumns> columns;
     };
 
@@ -63,7 +65,11 @@ private:
     std::function<QDateTime()> m_clock;
     EmbeddedSession m_session;
     QHash<QString, Cached> m_cache;
+    // The database file stands for the server: when it is gone or replaced, the connection
+    // is lost (checked at most every few hundred milliseconds).
     bool m_lost = false;
+    QByteArray m_encodedPath;
+    QElapsedTimer m_lastReachabilityCheck;
     quint64 m_fileDevice = 0;
     quint64 m_fileInode = 0;
 };

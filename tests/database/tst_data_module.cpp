@@ -215,6 +215,7 @@ void TestDataModule::keepAliveReconnects() {
     QVERIFY(QFile::copy(tdb.path, tdb.path + ".copy"));
     QVERIFY(QFile::remove(tdb.path));
     QVERIFY(QFile::rename(tdb.path + ".copy", tdb.path));
+    QTest::qWait(300); // the engine looks at its file every 250 ms
     db.Timer1Timer();
     QVERIFY(station.recordedDialogs()->boxes.isEmpty());
     QVERIFY(db.DBHis.isOpen());
@@ -229,6 +230,7 @@ void TestDataModule::keepAliveReportsAndRecovers() {
     db.DBHis.open();
     const QString away = tdb.path + ".away";
     QVERIFY(QFile::rename(tdb.path, away));
+    QTest::qWait(300); // the engine looks at its file every 250 ms
     // Unreachable: every tick reports the reconnect's error once, without crashing.
     for (int tick = 1; tick <= 3; ++tick) {
         db.Timer1Timer();

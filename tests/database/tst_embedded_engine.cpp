@@ -748,6 +748,7 @@ void TestEmbeddedEngine::lostDatabaseFileIsReported() {
     c.open();
     const QString moved = tdb.path + ".away";
     QVERIFY(QFile::rename(tdb.path, moved));
+    QTest::qWait(300); // the engine looks at its file every 250 ms
     const QString error = errorOf([&] { scalar(c, "select * from dual"); });
     QVERIFY2(error.startsWith("ORA-03113"), qPrintable(error));
     c.close();
