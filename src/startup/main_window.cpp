@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 TfrmMain::TfrmMain(Station& station, ChildWindows windows, QWidget* parent)
@@ -27,6 +28,10 @@ void TfrmMain::FormCreate() {
     if (m_station.kiosk.SFRGQD != QLatin1String("Y"))
         setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowState(windowState() | Qt::WindowMaximized);
+    // Without a window manager (a kiosk PC that runs only the station) nobody maximises the
+    // window for us: take the screen's area ourselves.
+    if (QScreen* s = screen())
+        setGeometry(s->availableGeometry());
     update();
 }
 
@@ -101,7 +106,11 @@ void TfrmMain::OpenChildWindow(const QString& name) {
             if (window->objectName().isEmpty())
                 window->setObjectName(name);
             window->setAttribute(Qt::WA_DeleteOnClose);
-            QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+            // A window without a caption (the kiosk windows) gets a frameless sub-window.
+            const Qt::WindowFlags flags = window->windowFlags() & Qt::FramelessWindowHint
+                                              ? Qt::SubWindow | Qt::FramelessWindowHint
+                                              : Qt::SubWindow;
+            QMdiSubWindow* sub = m_mdi->addSubWindow(window, flags);
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->showMaximized();
         } else {

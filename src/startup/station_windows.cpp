@@ -5,9 +5,11 @@
 namespace {
 
 // A mode window that is not built yet: an empty window with its caption.
-QWidget* emptyWindow(const QString& caption) {
+QWidget* emptyWindow(const QString& caption, bool withCaptionBar) {
     auto* window = new QWidget;
     window->setWindowTitle(caption);
+    if (!withCaptionBar)
+        window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
     return window;
 }
 
@@ -15,8 +17,8 @@ QWidget* emptyWindow(const QString& caption) {
 
 TfrmMain::ChildWindows StationWindows(Station&, TfrmDB&, StationPrinter&) {
     TfrmMain::ChildWindows windows;
-    windows.kiosk = [] { return emptyWindow(QStringLiteral("自助取单")); };
-    windows.desk = [] { return emptyWindow(QStringLiteral("刷卡取单")); };
-    windows.itemStatus = [] { return emptyWindow(QStringLiteral("自助取单")); };
+    windows.kiosk = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
+    windows.desk = [] { return emptyWindow(QStringLiteral("刷卡取单"), true); };
+    windows.itemStatus = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
     return windows;
 }
