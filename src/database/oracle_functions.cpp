@@ -473,40 +473,29 @@ EmbeddedSession* sessionOf(sqlite3_context* ctx) {
     return static_cast<EmbeddedSession*>(sqlite3_user_data(ctx));
 }
 
-// A text that holds a number and nothing else, as its value.
-bool strictNumber(sqlite3_value* v, bool* whole, qlonglong* integer, double* real) {
-    const QByteArray text = textOf(v).trimmed();
-    if (text.isEmpty())
-        return false;
+// A text that is a whole number written the plain way ("12", "-3"; not "007" or " 1"), as
+// its value.
+bool plainInteger(sqlite3_value* v, qlonglong* integer) {
+    const QByteArray text = textOf(v);
     bool ok = false;
     *integer = text.toLongLong(&ok);
-    if (ok) {
-        *whole = true;
-        return true;
-    }
-    *real = text.toDouble(&ok);
-    *whole = false;
-    return ok && std::isfinite(*real);
+    return ok && QByteArray::number(*integer) == text;
 }
 
 // NVL(value, default). With a numeric default the call stands where a number is meant
-// (NVL(DYCS00, 0) < NVL(VALUE0, 0)): a text value that holds a number is given as that
-// number, so that it compares as a number as it does on the server, where a text compared
-// with a number is converted; SQLite would order any number before any text.
+// (NVL(DYCS00, 0) < NVL(VALUE0, 0)): a text value that is a plainly written whole number is
+// given as that number, so that it compares as a number as it does on the server, where a
+// text compared with a number is converted; SQLite would order any number before any text.
+// Other texts ("007", "1.50") stay as they are, so that what is shown does not change.
 void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (nullish(argv[0])) {
         sqlite3_result_value(ctx, argv[1]);
         return;
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && numeric(argv[1])) {
-        bool whole = false;
         qlonglong integer = 0;
-        double real = 0;
-        if (strictNumber(argv[0], &whole, &integer, &real)) {
-            if (whole)
-                sqlite3_result_int64(ctx, integer);
-            else
-                sqlite3_result_double(ctx, real);
+        if (plainInteger(argv[0], &integer)) {
+            sqlite3_result_int64(ctx, integer);
             return;
         }
     }

@@ -28,10 +28,10 @@ struct EmbeddedSession {
 // ORA_SYSDATE, ORA_DATE_ADD, ORA_CONCAT, ORA_NEXTVAL, ORA_CURRVAL (targets of the adaptation),
 // NVL, NVL2, DECODE, TO_CHAR, TO_DATE, TO_NUMBER, TRUNC, SUBSTR, INSTR, LENGTH, TRIM, LTRIM,
 // RTRIM, USERENV. They follow Oracle: an empty text counts as null and a function that would
-// give an empty text gives null. NVL with a numeric default gives a text value that holds a
-// number as that number, so that NVL(DYCS00, 0) < NVL(VALUE0, 0) compares numbers as the
-// server does. The session must outlive the connection's use of them.
-// Returns false when SQLite refused a registration.
+// give an empty text gives null. NVL with a numeric default gives a text value that is a
+// plainly written whole number as that number, so that NVL(DYCS00, 0) < NVL(VALUE0, 0) compares
+// numbers as the server does. The session must outlive the connection's use of them. Returns false
+// when SQLite refused a registration.
 bool registerOracleFunctions(sqlite3* db, EmbeddedSession* session);
 
 // Name of the table that holds the embedded engine's sequences:

@@ -146,6 +146,9 @@ void SqliteEngine::initialise(const Options& options) {
 
     // Readers go on while another connection writes.
     sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // With WAL, commits need no sync of the database file; a power cut may lose the last
+    // commits but never corrupts the file.
+    sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 
     static std::atomic<qlonglong> counter{0};
     static const qlonglong base = QRandomGenerator::global()->bounded(1000, 900000) * 1000LL;

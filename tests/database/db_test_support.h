@@ -32,6 +32,8 @@ struct TestDatabase {
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
             return false;
         bool ok = true;
+        // A test's database needs no protection against power cuts.
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         for (const QString& s : statements) {
             if (sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
                 qWarning("setup failed: %s: %s", qPrintable(s), sqlite3_errmsg(db));

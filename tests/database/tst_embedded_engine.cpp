@@ -40,6 +40,7 @@ const QStringList kItems = {
 class TestEmbeddedEngine : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init() { StatementLog::instance().clear(); }
 
     void opensWithTheRightAccount();
@@ -79,7 +80,19 @@ private slots:
     void statementLog();
     void closingTheConnectionClosesQueries();
     void lostDatabaseFileIsReported();
+
+private:
+    // A database with the items table for the tests that only read.
+    std::unique_ptr<TestDatabase> m_items;
+    std::unique_ptr<Connection> m_reader;
 };
+
+void TestEmbeddedEngine::initTestCase() {
+    m_items = std::make_unique<TestDatabase>(kItems);
+    m_reader = std::make_unique<Connection>(QStringLiteral("His_DB"));
+    m_items->configure(*m_reader);
+    m_reader->open();
+}
 
 void TestEmbeddedEngine::opensWithTheRightAccount() {
     TestDatabase tdb;
@@ -171,6 +184,7 @@ void TestEmbeddedEngine::functions_data() {
         << "case when nvl(10, 0) < nvl('3', 0) then 'lower' else 'not lower' end"
         << QVariant("not lower");
     QTest::newRow("nvl keeps other text") << "nvl('7a', 0)" << QVariant("7a");
+    QTest::newRow("nvl keeps leading zeros") << "nvl('007', 0)" << QVariant("007");
     QTest::newRow("nvl with a text default keeps text") << "nvl('7', 'x')" << QVariant("7");
     QTest::newRow("nvl2") << "nvl2('a', 'set', 'unset')" << QVariant("set");
     QTest::newRow("nvl2 of null") << "nvl2(null, 'set', 'unset')" << QVariant("unset");
@@ -245,10 +259,7 @@ void TestEmbeddedEngine::functions_data() {
 void TestEmbeddedEngine::functions() {
     QFETCH(QString, expression);
     QFETCH(QVariant, expected);
-    TestDatabase tdb;
-    Connection c(QStringLiteral("His_DB"));
-    tdb.configure(c);
-    const QVariant got = scalar(c, QStringLiteral("select %1 from dual").arg(expression));
+    const QVariant got = scalar(*m_reader, QStringLiteral("select %1 from dual").arg(expression));
     if (!expected.isValid()) {
         QVERIFY2(got.isNull(), qPrintable(got.toString()));
         return;
@@ -393,10 +404,7 @@ void TestEmbeddedEngine::rownumLimitsTheRightLevel_data() {
 void TestEmbeddedEngine::rownumLimitsTheRightLevel() {
     QFETCH(QString, sql);
     QFETCH(QStringList, names);
-    TestDatabase tdb(kItems);
-    Connection c(QStringLiteral("His_DB"));
-    tdb.configure(c);
-    Query q(c);
+    Query q(*m_reader);
     q.add(sql);
     q.open();
     QStringList got;
