@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, lays out the demo site in site-demo/ and starts the station
-# there on the embedded demo database. Without a display it runs under Xvfb.
+# there on the embedded demo database. With a display it runs until its window is closed;
+# without one it runs under Xvfb for a while, leaves a screenshot in site-demo/screenshot.png
+# and the printed PDFs in site-demo/printed/, and stops.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
 bash scripts/install-deps.sh
 bash scripts/build.sh
-bash scripts/make-demo-site.sh site-demo
-cd site-demo
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" ./lis-station
+bash scripts/make-demo-site.sh "$root/site-demo"
+cd "$root/site-demo"
+if [ -n "${DISPLAY:-}" ]; then
+    exec ./lis-station
 fi
-exec ./lis-station
+exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/demo-headless.sh"
