@@ -267,7 +267,11 @@ VolumeReport addDemoVolume(SqliteDb& db, const VolumeOptions& options) {
     const qint64 serumItems[] = {103, 104, 105, 106, 108, 109};
     qint64 barcode = 0;
     while (report.requestRows < options.requestRows) {
-        const Patient& p = patients[size_t(random() % quint64(patients.size()))];
+        // A third of the specimens come from the 2% of patients who are seen every few weeks
+        // (chronic care), the rest from everybody.
+        const quint64 frequent = qMax<quint64>(1, patients.size() / 50);
+        const Patient& p = patients[size_t(chance(33) ? random() % frequent
+                                                      : random() % quint64(patients.size()))];
         const int d = pick(days);
         const bool outpatient = chance(70);
 

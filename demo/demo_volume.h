@@ -34,6 +34,7 @@ struct VolumeReport {
 // build runs it before the statistics are gathered). Patients, cards and results grow in
 // proportion to the request rows: about one patient per five rows, a hospital card for each
 // and an insurance card for a quarter, the results of every report item of every run item,
-// and organisms with sensitivities for a third of the cultures. The secondary indexes of the
-// filled tables are dropped for the load and rebuilt after it. Raises StationError.
+// and organisms with sensitivities for a third of the cultures. A third of the specimens
+// belong to the 2% of patients in chronic care, the rest are spread over everybody. The secondary
+// indexes of the filled tables are dropped for the load and rebuilt after it. Raises StationError.
 VolumeReport addDemoVolume(SqliteDb& db, const VolumeOptions& options);

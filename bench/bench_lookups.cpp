@@ -1,0 +1,352 @@
+// Lookup speed on a large hospital's year: the kiosk's four queries of a card lookup and the
+// desk's three list queries, for sample patients, through Query/Connection and through the
+// sqlite3 C API directly on the same adapted text on the same connection.
+//
+//   bench_lookups [--db FILE] [--rows N] [--rebuild] [--samples K] [--reps R]
+//
+// The database is built (schema, seed and volume) when FILE is missing, holds fewer than N
+// request rows, or --rebuild is given; otherwise it is reused. Keys come from demo/ini/Keys.INI.
+#include "database/connection.h"
+#include "database/oracle_sql_adapter.h"
+#include "database/query.h"
+#include "database/statement_log.h"
+#include "demo_database.h"
+#include "messages/station_error.h"
+#include "sqlite_db.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+#include <algorithm>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+QTextStream out(stdout);
+
+// The statements as the station writes them, with the patient's values bound.
+const QString kPrintLimit = QStringLiteral(
+    "AND NVL(DYCS00, 0) < (SELECT NVL(VALUE0,0) FROM XT_XTCS00 WHERE NAME00 = 'JY_BGDZDDYCS') ");
+
+QString reportWindow(const QString& days) {
+    return "AND JGZT00 IN ('6','8') and CBGRQ0 between to_char(sysdate-" + days +
+           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') ";
+}
+
+QString deskHead() {
+    return QStringLiteral(
+        "select rownum RN, A.* from (select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 "
+        ",SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE((Select "
+        "count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and QXGNDH='CKJM' and "
+        "YQDH00=t1.YQDH00),0,'N','Y')) YXDY00 from (select distinct "
+        "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
+        "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
+        "dy0000,SFYB00,BGYSZ0,DYCS00 from VW_JY_YW0000 a ");
+}
+
+struct Statement {
+    QString name;
+    QString sql;
+    QStringList keys; // which sample values it binds: brid00, txm000, zyhghh, ygbh00
+};
+
+QList<Statement> statements(const QString& days) {
+    return {
+        {QStringLiteral("kiosk printable reports"),
+         "select t1.*, SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000, "
+         "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00 FROM (select distinct "
+         "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,   "
+         "a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,    "
+         "a.SFJM00,'Y' dy0000, SFYB00, BGYSZ0, A.DYCS00, A.CBGRQ0 from VW_JY_YW0000 a  WHERE "
+         "brid00 = :brid00 AND MZZYBZ='0' " +
+             reportWindow(days) + kPrintLimit + " ) T1 order by pyrq00,ybh000",
+         {QStringLiteral("brid00")}},
+        {QStringLiteral("kiosk returned specimens"),
+         "select distinct TXM000,brid00 from VW_JY_YW0000 where MZZYBZ='0' \n and  BBSDRQ "
+         "between to_char(sysdate-" +
+             days +
+             ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and brid00= :brid00 and "
+             "JGZT00='3' " +
+             kPrintLimit,
+         {QStringLiteral("brid00")}},
+        {QStringLiteral("kiosk reports not yet out"),
+         "select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' and txm000+0 is "
+         "not null and  jgzt00 in ('2','1','4','5') \n and sqrq00 between to_char(sysdate-" +
+             days + ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (0) ",
+         {QStringLiteral("brid00")}},
+        {QStringLiteral("kiosk not yet collected"),
+         "select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' and txm000+0 is "
+         "not null and  jgzt00 in ('0') \n and sqrq00 between to_char(sysdate-" +
+             days + ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (0) ",
+         {QStringLiteral("brid00")}},
+        {QStringLiteral("desk list by barcode"),
+         deskHead() + "where  mzzybz='0' and SFTJ00='N' AND JGZT00 = '6' and brid00 in " +
+             "(select distinct brid00 from jy_yw0000 where TXM000=:txm000)) t1 order by "
+             "pyrq00,ybh000) A",
+         {QStringLiteral("ygbh00"), QStringLiteral("txm000")}},
+        {QStringLiteral("desk list by registration no."),
+         deskHead() + "where MZZYBZ = '0' and ZYHGHH = :zyhghh and SFTJ00 = 'N' AND JGZT00 = '6' "
+                      ") t1 order by pyrq00,ybh000) A",
+         {QStringLiteral("ygbh00"), QStringLiteral("zyhghh")}},
+        {QStringLiteral("desk list by card"),
+         QStringLiteral(
+             "select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 , "
+             "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE(("
+             "Select count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and "
+             "QXGNDH='CKJM' and YQDH00=t1.YQDH00),0,'N','Y')) YXDY00,DYCS00 from (select distinct "
+             "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
+             "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
+             "dy0000,SFYB00,BGYSZ0,A.DYCS00 from VW_JY_YW0000 a  where  mzzybz='0' and "
+             "SFTJ00='N' AND JGZT00 not in ('0','3','7','8','9') and brid00=:brid00 and "
+             "nvl(pyrq00, 0) <> 0 ) t1 order by pyrq00,ybh000"),
+         {QStringLiteral("ygbh00"), QStringLiteral("brid00")}},
+    };
+}
+
+// A sample patient and the values the statements bind for them.
+struct Sample {
+    QVariantMap values;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The direct path: the adapted text prepared once on the connection's own sqlite3 handle;
+// each run binds by name, steps through every row and reads every column, as the layer does.
+class DirectStatement {
+public:
+    DirectStatement(sqlite3* db, const QString& oracleSql) : m_db(db) {
+        const QByteArray text = adaptOracleSql(oracleSql).text.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw StationError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~DirectStatement() { sqlite3_finalize(m_stmt); }
+    DirectStatement(const DirectStatement&) = delete;
+    DirectStatement& operator=(const DirectStatement&) = delete;
+
+    int run(const QVariantMap& values) {
+        for (int i = 1; i <= sqlite3_bind_parameter_count(m_stmt); ++i) {
+            const QString name =
+                QString::fromUtf8(sqlite3_bind_parameter_name(m_stmt, i)).mid(1).toLower();
+            const QByteArray value = values.value(name).toString().toUtf8();
+            sqlite3_bind_text(m_stmt, i, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        }
+        int rows = 0;
+        int rc;
+        volatile qint64 sink = 0;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(m_stmt); ++c) {
+                if (sqlite3_column_type(m_stmt, c) == SQLITE_TEXT)
+                    sink = sink + sqlite3_column_bytes(m_stmt, c) + *sqlite3_column_text(m_stmt, c);
+                else
+                    sink = sink + sqlite3_column_int64(m_stmt, c);
+            }
+            ++rows;
+        }
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            throw StationError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return rows;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Database file."),
+                                      QStringLiteral("file"),
+                                      QStringLiteral(STATION_BINARY_DIR "/bench/lookups.db"));
+    const QCommandLineOption rowsOption(QStringLiteral("rows"),
+                                        QStringLiteral("Request rows at least."),
+                                        QStringLiteral("n"), QStringLiteral("2000000"));
+    const QCommandLineOption rebuildOption(QStringLiteral("rebuild"),
+                                           QStringLiteral("Build the database anew."));
+    const QCommandLineOption samplesOption(QStringLiteral("samples"),
+                                           QStringLiteral("Sample patients."), QStringLiteral("k"),
+                                           QStringLiteral("40"));
+    const QCommandLineOption repsOption(QStringLiteral("reps"),
+                                        QStringLiteral("Runs per statement and patient."),
+                                        QStringLiteral("r"), QStringLiteral("5"));
+    parser.addOptions({dbOption, rowsOption, rebuildOption, samplesOption, repsOption});
+    parser.process(app);
+
+    const QString path = QFileInfo(parser.value(dbOption)).absoluteFilePath();
+    const qint64 wantRows = parser.value(rowsOption).toLongLong();
+    const int sampleCount = qMax(1, parser.value(samplesOption).toInt());
+    const int reps = qMax(1, parser.value(repsOption).toInt());
+    const StationKeys keys =
+        StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
+
+    try {
+        // Reuse a database of the right size, else build one.
+        qint64 haveRows = 0;
+        if (QFileInfo::exists(path) && !parser.isSet(rebuildOption)) {
+            SqliteDb db(path);
+            haveRows = db.scalar("SELECT count(*) FROM JY_YW0000").toLongLong();
+        }
+        if (haveRows < wantRows) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            out << "building " << path << " with " << wantRows << " volume rows..." << Qt::endl;
+            DemoDatabaseOptions options;
+            options.keys = keys;
+            options.volume.requestRows = wantRows;
+            QElapsedTimer timer;
+            timer.start();
+            const DemoDatabaseSummary summary = buildDemoDatabase(path, options);
+            const VolumeReport& v = summary.volume;
+            out << "built in " << QString::number(timer.elapsed() / 1000.0, 'f', 1)
+                << " s: " << v.rowsWritten() << " rows in "
+                << QString::number(v.insertSeconds, 'f', 1) << " s ("
+                << QString::number(v.rowsWritten() / v.insertSeconds, 'f', 0)
+                << " rows/s), indexes " << QString::number(v.indexSeconds, 'f', 1)
+                << " s, statistics " << QString::number(summary.analyzeSeconds, 'f', 1) << " s"
+                << Qt::endl;
+        }
+
+        // The database's today is its latest request date; sysdate runs on it. Two groups of
+        // patients with reports today, as at a kiosk in the morning, each with one of their
+        // barcodes and their registration number: the first patients in id order, and those
+        // with the longest history (chronic care).
+        QString today;
+        QList<QPair<QString, QList<Sample>>> groups;
+        {
+            SqliteDb db(path);
+            haveRows = db.scalar("SELECT count(*) FROM JY_YW0000").toLongLong();
+            today = db.scalar("SELECT max(SQRQ00) FROM JY_YW0000");
+            const QByteArray pickToday =
+                "SELECT y.BRID00, min(y.TXM000), min(y.ZYHGHH), "
+                "(SELECT count(*) FROM JY_YW0000 z WHERE z.BRID00 = y.BRID00) FROM JY_YW0000 y "
+                "WHERE y.SQRQ00 = ?1 AND y.MZZYBZ = '0' AND y.JGZT00 = '6' GROUP BY y.BRID00 ";
+            for (const auto& [name, order] :
+                 {QPair<QString, QByteArray>{QStringLiteral("patients of today"), "ORDER BY 1"},
+                  {QStringLiteral("patients in chronic care"), "ORDER BY 4 DESC"}}) {
+                SqliteStatement pick(db, pickToday + order + " LIMIT ?2");
+                pick.bind(1, today);
+                pick.bind(2, sampleCount);
+                QList<Sample> samples;
+                qint64 history = 0;
+                while (pick.step()) {
+                    samples.append({{{QStringLiteral("brid00"), pick.text(0)},
+                                     {QStringLiteral("txm000"), pick.text(1)},
+                                     {QStringLiteral("zyhghh"), pick.text(2)},
+                                     {QStringLiteral("ygbh00"), QStringLiteral("1001")}}});
+                    history += pick.integer(3);
+                }
+                if (samples.isEmpty())
+                    throw StationError(QStringLiteral("no sample patients"));
+                groups.append({QStringLiteral("%1 (%2, %3 request rows each on average)")
+                                   .arg(name)
+                                   .arg(samples.size())
+                                   .arg(double(history) / samples.size(), 0, 'f', 1),
+                               samples});
+            }
+        }
+        out << path << ": " << haveRows << " request rows, today " << today << ", " << reps
+            << " runs per statement and patient" << Qt::endl;
+
+        Connection his(QStringLiteral("His_DB"));
+        his.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + path);
+        his.setParam(QStringLiteral("USER NAME"), QStringLiteral("KX_HOSPITAL"));
+        his.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, keys));
+        const QDate day = QDate::fromString(today, u"yyyyMMdd");
+        his.setClock([day] { return QDateTime(day, QTime(10, 0)); });
+        his.open();
+        StatementLog::instance().setCapacity(1000);
+
+        bool withinTargets = true;
+        for (const auto& [groupName, samples] : groups) {
+            out << "\n"
+                << groupName << "\n"
+                << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                       .arg(QStringLiteral("statement"), -30)
+                       .arg(QStringLiteral("rows"), 6)
+                       .arg(QStringLiteral("layer ms"), 9)
+                       .arg(QStringLiteral("direct ms"), 10)
+                       .arg(QStringLiteral("ratio"), 6)
+                       .arg(QStringLiteral("max ms"), 7);
+            for (const Statement& s : statements(QStringLiteral("0"))) {
+                Query query(his);
+                DirectStatement direct(his.sqliteHandle(), s.sql);
+                std::vector<double> layerMs;
+                std::vector<double> directMs;
+                qint64 rowTotal = 0;
+                // One warm-up run per patient, then the measured runs. The second of two runs
+                // of the same lookup finds its pages warm, so the two paths take turns at
+                // going first.
+                auto viaLayer = [&](const Sample& sample) {
+                    QElapsedTimer t;
+                    t.start();
+                    query.close();
+                    query.clear();
+                    query.add(s.sql);
+                    for (const QString& key : s.keys)
+                        query.bindValue(key, sample.values.value(key));
+                    query.open();
+                    return t.nsecsElapsed() / 1e6;
+                };
+                auto viaDirect = [&](const Sample& sample, int* rows) {
+                    QElapsedTimer t;
+                    t.start();
+                    *rows = direct.run(sample.values);
+                    return t.nsecsElapsed() / 1e6;
+                };
+                int turn = 0;
+                for (int rep = -1; rep < reps; ++rep) {
+                    for (const Sample& sample : samples) {
+                        int rows = 0;
+                        double layer, plain;
+                        if (++turn % 2) {
+                            layer = viaLayer(sample);
+                            plain = viaDirect(sample, &rows);
+                        } else {
+                            plain = viaDirect(sample, &rows);
+                            layer = viaLayer(sample);
+                        }
+                        if (rows != query.recordCount())
+                            throw StationError(s.name + QStringLiteral(": the paths disagree"));
+                        if (rep >= 0) {
+                            layerMs.push_back(layer);
+                            directMs.push_back(plain);
+                            rowTotal += rows;
+                        }
+                    }
+                }
+                const double l = median(layerMs);
+                const double d = median(directMs);
+                const double worst = *std::max_element(layerMs.begin(), layerMs.end());
+                withinTargets = withinTargets && l <= 20 && l <= 1.2 * d;
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                           .arg(s.name, -30)
+                           .arg(double(rowTotal) / layerMs.size(), 6, 'f', 1)
+                           .arg(l, 9, 'f', 3)
+                           .arg(d, 10, 'f', 3)
+                           .arg(d > 0 ? l / d : 0, 6, 'f', 2)
+                           .arg(worst, 7, 'f', 2);
+            }
+        }
+        out << (withinTargets ? "targets met: each median under 20 ms, layer within 1.2x of "
+                                "direct\n"
+                              : "TARGETS MISSED\n");
+        out.flush();
+        return withinTargets ? 0 : 1;
+    } catch (const StationError& e) {
+        QTextStream(stderr) << "bench_lookups: " << e.message() << "\n";
+        return 2;
+    }
+}
