@@ -126,7 +126,7 @@ void TfrmMessage::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmMessage::btnDetailsClick() {
-    if (btnDetails->text() == QLatin1String("详细情况>>>")) {
+    if (btnDetails->text() == QStringLiteral("详细情况>>>")) {
         btnDetails->setText(QStringLiteral("<<<详细情况"));
         if (TrimText(mnoUser->toPlainText()).isEmpty())
             mnoUser->setPlainText(QStringLiteral("建议："));
