@@ -23,7 +23,7 @@ INSERT INTO XT_YYXT00 (XTDM00, XTMC00, DLFS00, MMXSF0) VALUES
 -- library version allowed.
 INSERT INTO XT_XTCS00 (NAME00, VALUE0, SM0000, XTDM00) VALUES
     ('JY_BGDZDDYCS', 2, '检验报告单最大打印次数', 'J'),
-    ('JY_SGZZQDYGBH', '1001,1002,1003,1004,1007,1008', '允许使用门诊取单模块的员工编号', 'J'),
+    ('JY_SGZZQDYGBH', '1001,1002,1003,1004,1006,1007,1008', '允许使用门诊取单模块的员工编号', 'J'),
     ('IC_YBYYJKLM', 'TfrmYBJK', '医保接口程序窗口类名', 'A'),
     ('IC_BBH', 1, '读卡动态库最低版本', 'A');
 
