@@ -1,0 +1,70 @@
+// lis-screens: renders the station's start-up windows to PNG files for review (kiosk-mode main
+// window, staff sign-in window, error dialog with its details open).
+//   lis-screens FOLDER        (run it on a display, e.g. under xvfb-run)
+#include "database/tfrm_db.h"
+#include "messages/error_dialog.h"
+#include "printing/station_printer.h"
+#include "signin/simple_login.h"
+#include "startup/main_window.h"
+#include "startup/station.h"
+#include "startup/station_windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+bool save(QWidget& widget, const QString& file) {
+    widget.show();
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return widget.grab().save(file);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: lis-screens FOLDER\n";
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    out.mkpath(QStringLiteral("."));
+
+    Station station;
+    station.programFolder = QCoreApplication::applicationDirPath();
+    TfrmDB db(station, station.programFolder);
+    StationPrinter printer(station);
+    bool ok = true;
+
+    {
+        TfrmMain main(station, StationWindows(station, db, printer));
+        ok &= save(main, out.filePath(QStringLiteral("main-window-kiosk.png")));
+    }
+    {
+        TfrmSimpleLogin login(station, db);
+        ok &= save(login, out.filePath(QStringLiteral("sign-in.png")));
+    }
+    {
+        TfrmMessage dialog(station, &db, &printer);
+        dialog.setWindowTitle(QStringLiteral("错误"));
+        const QString text = QStringLiteral("初始化失败！ORA-12541: TNS: 无监听程序");
+        dialog.MemoMsg->setPlainText(text);
+        dialog.setDetails(text + QStringLiteral("\r\n连接 His_DB 时服务器没有应答。"));
+        dialog.show();
+        dialog.btnDetails->click();
+        dialog.mnoUser->setPlainText(QStringLiteral("建议：请检查网络连接后重新启动。"));
+        ok &= save(dialog, out.filePath(QStringLiteral("error-dialog-expanded.png")));
+    }
+    QTextStream(stdout) << (ok ? "saved in " : "could not save in ") << out.absolutePath() << "\n";
+    return ok ? 0 : 1;
+}
