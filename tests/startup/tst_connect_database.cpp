@@ -44,8 +44,9 @@ struct DemoSite {
     PasswordKeys keys() const { return PasswordKeys::fromStationKeys(station.keys); }
 
     void writeFirstLogin(const QString& user, const QString& pass) {
-        const QByteArray name = ScramblePair("Kiosk01", toGbk(user), keys());
-        const QByteArray password = ScramblePair("Kiosk02", toGbk(pass), keys());
+        const QByteArray name = ScramblePair(toGbk(station.keys.NameFirst), toGbk(user), keys());
+        const QByteArray password =
+            ScramblePair(toGbk(station.keys.PassFirst), toGbk(pass), keys());
         QVERIFY(writeBytes(station.programFile(QStringLiteral("FirstLogin.INI")),
                            "[MAIN]\r\nFirstName=" + name + "\r\nFirstPass=" + password + "\r\n"));
     }
@@ -146,7 +147,7 @@ void TestConnectDatabase::failures_data() {
 
     const QString demoLogin =
         QStringLiteral("[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n");
-    QTest::newRow("first account refused") << "" << demoLogin << "lisfa"
+    QTest::newRow("first account refused") << "" << demoLogin << "@first"
                                            << "wrong"
                                            << "第一次连接数据库失败！";
     QTest::newRow("unknown first account") << "" << demoLogin << "nobody"
@@ -165,13 +166,13 @@ void TestConnectDatabase::failures_data() {
     QTest::newRow("no session table")
         << "drop table XT_XTLJ00;" << demoLogin << ""
         << ""
-        << "用户lisfa 对kx_Hospital.XT_XTLJ00 没有Insert权限，请系统管理员赋权！";
+        << "用户@first 对kx_Hospital.XT_XTLJ00 没有Insert权限，请系统管理员赋权！";
     QTest::newRow("schema name not an identifier")
         << ""
         << "[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx' or '1'='1\n"
         << ""
         << ""
-        << "用户lisfa 对kx' or '1'='1.XT_XTLJ00 没有Insert权限，请系统管理员赋权！";
+        << "用户@first 对kx' or '1'='1.XT_XTLJ00 没有Insert权限，请系统管理员赋权！";
     QTest::newRow("no password table") << "drop table XT_DBMS00;" << demoLogin << ""
                                        << ""
                                        << "无法打开表XT_DBMS00!";
@@ -201,6 +202,9 @@ void TestConnectDatabase::failures() {
         QFile::remove(site.station.programFile(QStringLiteral("Login.INI")));
     else
         site.writeLogin(login);
+    // "@first" stands for the built-in first account of the site's Keys.INI.
+    firstUser.replace(QStringLiteral("@first"), site.station.keys.FirstName);
+    message.replace(QStringLiteral("@first"), site.station.keys.FirstName);
     if (!firstUser.isEmpty())
         site.writeFirstLogin(firstUser, firstPass);
     TfrmDB db(site.station, site.station.programFolder);
