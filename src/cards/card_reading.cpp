@@ -1,0 +1,697 @@
+#include "cards/card_reading.h"
+
+#include "cards/card_reader_library.h"
+#include "cards/insurance_exchange.h"
+#include "database/query.h"
+#include "database/sql_helpers.h"
+#include "database/tfrm_db.h"
+#include "messages/message_helpers.h"
+#include "messages/station_error.h"
+#include "platform/text_utils.h"
+#include "startup/station.h"
+
+#include <QStringList>
+
+#include <cstdlib>
+
+#include <limits>
+
+namespace {
+
+const QLatin1String kOn("1");
+const QLatin1String kOff("0");
+const QLatin1String kYes("Y");
+const QLatin1String kStaffMode("0");
+const QLatin1String kInsuranceMode("2");
+const QLatin1String kHospitalMode("3");
+const QLatin1String kInvalidCardReply("valid0=FALSE");
+
+QString configurationErrorText() {
+    return QStringLiteral("login.ini中卡参数设置错误！");
+}
+QString wrongKindText() {
+    return QStringLiteral("卡类型不正确,不是此类病人的卡类型!");
+}
+QString readFailedText() {
+    return QStringLiteral("读卡号失败");
+}
+QString kioskReadFailedText() {
+    return QStringLiteral("读卡失败，可能未插卡");
+}
+QString invalidCharacterText() {
+    return QStringLiteral("读卡号失败，该卡不是合法卡片！:");
+}
+QString foreignCardText() {
+    return QStringLiteral("该卡不是合法卡片！:");
+}
+QString otherHospitalText() {
+    return QStringLiteral("该卡不是本院合法使用卡片！");
+}
+QString notRegisteredText() {
+    return QStringLiteral("请先在院内卡具上将该医保卡入库！");
+}
+QString notRegisteredAfterConversionText() {
+    return QStringLiteral("请先在院内卡具上将该医保卡入库！如果入库不成功，那该卡可能是作废卡！");
+}
+QString notInRegisterText() {
+    return QStringLiteral("在数据库中不存在此IC卡,请入库登记！");
+}
+QString libraryTooOldText() {
+    return QStringLiteral("ICK_DLL.dll动态连接库版本太低，请更新动态连接库ICK_DLL.dll");
+}
+
+// The library's text pointers point at this before every attempt.
+QByteArray zeroText() {
+    return QByteArray(CardReaderLibrary::ZeroTextLength, '0');
+}
+
+// Characters `from` (counted from 1) on, at most `count` of them.
+QByteArray copyOf(const QByteArray& text, int from, int count) {
+    return text.mid(from - 1, count);
+}
+
+bool allOf(const QByteArray& text, char c) {
+    return !text.isEmpty() && text.count(c) == text.size();
+}
+
+QString trimmedRight(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.left(end);
+}
+
+bool startsWithDigit(const QString& text) {
+    return !text.isEmpty() && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+}
+
+int clampedInt(qlonglong value, int outOfRange) {
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return outOfRange;
+    return static_cast<int>(value);
+}
+
+CardReader& cardReaderOf(Station& station) {
+    if (!station.cardReader)
+        throw StationError(
+            QStringLiteral("读卡动态连接库%1未加载").arg(CardReaderLibrary::fileName()));
+    return *station.cardReader;
+}
+
+// A whole number read from the database: a null value is 0; a text that is no whole number
+// raises StationError.
+qlonglong wholeNumber(const Query& query, const QString& field) {
+    const Field value = query.fieldByName(field);
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong number = TrimText(value.asText()).toLongLong(&ok);
+    if (!ok)
+        return value.asInteger(); // raises with the field's own message
+    return number;
+}
+
+} // namespace
+
+CardReading::CardReading(Station& station, TfrmDB& db, CardReadingOptions options)
+    : m_station(station), m_db(db), m_options(std::move(options)) {}
+
+void CardReading::report(const QString& text) {
+    if (isKiosk())
+        m_station.CardMessage = text;
+    ReportError(m_station, text, m_station.site.ICK.CWXSFS);
+}
+
+// A failure raised while reading. The desk tells it only on the last reader; the kiosks show
+// no box and empty their screen.
+void CardReading::readFailure(bool lastReader) {
+    if (isKiosk()) {
+        m_station.CardMessage = kioskReadFailedText();
+        if (m_options.showKioskMessage)
+            m_options.showKioskMessage(0);
+        return;
+    }
+    if (lastReader)
+        ReportError(m_station, readFailedText(), m_station.site.ICK.CWXSFS);
+}
+
+// Window class of the [YBJK] interface program, from the system parameter IC_YBYYJKLM.
+QString CardReading::insuranceWindowClass() {
+    if (isKiosk()) {
+        // "0" without the row, "-1" when the query fails, as the kiosks have always read it.
+        return QueryValue(
+            m_db, QStringLiteral("Select VALUE0 From XT_XTCS00 Where NAME00 = 'IC_YBYYJKLM' "));
+    }
+    Query& q = m_db.qryGeneral;
+    q.close();
+    q.clear();
+    q.add(QStringLiteral("Select VALUE0 From XT_XTCS00"));
+    q.add(QStringLiteral("Where NAME00 = 'IC_YBYYJKLM'"));
+    q.open();
+    const QString windowClass =
+        q.isEmpty() ? QString() : TrimText(q.asText(QStringLiteral("VALUE0")));
+    q.close();
+    return windowClass;
+}
+
+// An insurance CPU card through the [YBJK] interface program. Failures of the exchange itself
+// reach the caller.
+bool CardReading::readCpuCard(QString& cardKind) {
+    Station& s = m_station;
+    if (!InsuranceCardRequest(s, QStringLiteral("1"), s.CardNo, s.CardInnerNo))
+        return false;
+    const QString number = TrimText(s.CardNo);
+    if (number.isEmpty()) {
+        // No interface program answered, so no card was read: a number of the prefix alone
+        // would stand for no card at all.
+        s.CardNo.clear();
+        s.CardInnerNo.clear();
+        report(readFailedText());
+        return false;
+    }
+    s.CardNo = QStringLiteral("CPUK") + number;
+    s.CardInnerNo = s.CardNo;
+    cardKind = QStringLiteral("YB-CPUK");
+    return true;
+}
+
+bool CardReading::issuedCardExists(const QString& sql, const QString& cardNo) {
+    Query& q = m_db.qryGeneral;
+    q.close();
+    q.clear();
+    q.add(sql);
+    q.bindValue(QStringLiteral("ickh"), cardNo);
+    q.open();
+    const bool found = !q.isEmpty();
+    q.close();
+    return found;
+}
+
+// An insurance registration card: the interface program gives the identity number (CardNo)
+// and the insurance card number (CardInnerNo); the issued card is found by either, or through
+// the patient whose insurance id is the identity number.
+quint8 CardReading::readRegistrationCard(const QString& kind, const QString& prefix,
+                                         QString& cardKind) {
+    Station& s = m_station;
+    if (!InsuranceCardRequest(s, QStringLiteral("3"), s.CardNo, s.CardInnerNo))
+        return s.CardNo == kInvalidCardReply ? CardDeclaredInvalid : CardNothingRead;
+
+    quint8 code = CardNothingRead;
+    if (issuedCardExists(QStringLiteral("Select ICKNBH From IC_YHXX00 where ICKH00=:ickh "),
+                         prefix + s.CardInnerNo)) {
+        s.CardNo = s.CardInnerNo;
+        code = CardReadOk;
+    } else if (issuedCardExists(QStringLiteral("Select ICKNBH From IC_YHXX00 where ICKH00=:ickh"),
+                                prefix + s.CardNo)) {
+        s.CardInnerNo = s.CardNo;
+        code = CardReadOk;
+    } else {
+        QString id = s.CardNo;
+        bool converted = false;
+        if (TrimText(s.CardNo).size() == 15) {
+            converted = true;
+            s.CardNo = TrimText(IdNumber15To18(s.CardNo));
+            if (issuedCardExists(QStringLiteral("Select ICKNBH From IC_YHXX00 where ICKH00=:ickh"),
+                                 prefix + s.CardNo)) {
+                s.CardInnerNo = s.CardNo;
+                code = CardReadOk;
+            }
+        }
+        if (code != CardReadOk) {
+            Query& q = m_db.qryGeneral;
+            q.close();
+            q.clear();
+            q.add(QStringLiteral(
+                "Select ICKH00 from IC_YHXX00 where BRID00 in (select BRID00 from BM_BRXXB0 "
+                "where YBID00=:ybid) and ZT0000 in ('0','1') and rownum=1 "));
+            q.bindValue(QStringLiteral("ybid"), TrimText(id));
+            q.open();
+            if (!q.isEmpty()) {
+                // The stored number without its four-character prefix.
+                s.CardNo = TrimText(TrimText(q.asText(QStringLiteral("ICKH00"))).mid(4, 18));
+                s.CardInnerNo = s.CardNo;
+                code = CardReadOk;
+            } else {
+                code = CardNotRegistered;
+            }
+            q.close();
+            if (code == CardNotRegistered)
+                report(converted ? notRegisteredAfterConversionText() : notRegisteredText());
+        }
+    }
+    if (code == CardReadOk)
+        cardKind = kind;
+    return code;
+}
+
+bool CardReading::ReadCardNumber(const QString& mode, QString& cardKind) {
+    Station& s = m_station;
+    ReaderConfiguration& readers = s.readers;
+    SiteSettings::Ick& ick = s.site.ICK;
+    const QString end = EndOfKinds();
+
+    quint8 code = CardNothingRead;
+    bool throughExchange = false;
+
+    if (readers.ReaderCount < 1) {
+        report(configurationErrorText());
+        return false;
+    }
+    if (!CheckCardLibraryVersion())
+        return false;
+
+    if (ick.AUTOC == kOn)
+        ick.COMIN = kOff;
+    if (ick.AUTOO == kOn) {
+        ick.COMIN = kOff;
+        s.site.YBJK.COMIN = kOn;
+    }
+
+    const QString windowClass = ick.COMIN == kOn ? insuranceWindowClass() : QString();
+    if (!DetectInsuranceInterface(s, windowClass))
+        ick.COMIN = kOff;
+
+    const int readerCount = std::min(readers.ReaderCount, int(readers.ReaderPorts.size()));
+    QString kind;
+    QString category;
+    QString prefix;
+    QByteArray number;
+    QByteArray innerNumber;
+
+    for (int r = 0; r < readerCount; ++r) {
+        const bool lastReader = r == readerCount - 1;
+        readers.CurrentPort = readers.ReaderPorts[std::size_t(r)];
+        readers.CurrentModel = TrimText(readers.ReaderModels[r]);
+
+        if (readers.CurrentModel == QLatin1String("KX-NH-YKT"))
+            ick.COMIN = kOn;
+        if (ick.COMIN == kOn && readers.ReaderFirstKinds[r] != QLatin1String("SLE4442") &&
+            readers.CurrentModel == QLatin1String("KX-NH-YKT"))
+            return readCpuCard(cardKind);
+
+        // The working list of kinds, ended by "END".
+        QStringList kinds;
+        if (mode == kStaffMode) {
+            kinds << ick.YGKL;
+            if (!ick.YGKL2.isEmpty())
+                kinds << ick.YGKL2;
+        } else {
+            for (const QString& entry : readers.ReaderKindLists[r]) {
+                if (entry == end)
+                    break;
+                kinds << entry;
+            }
+        }
+        kinds << end;
+        readers.ActiveKinds = kinds;
+        const auto entryAt = [&kinds, &end](int position) {
+            return position < kinds.size() ? kinds.at(position) : end;
+        };
+
+        int p = 0;
+        kind = kinds.first();
+        while (kind != end) {
+            throughExchange = false;
+            cardKind = kind;
+            s.CardNo.clear();
+            s.CardInnerNo.clear();
+            number = zeroText();
+            innerNumber = zeroText();
+
+            // The kind must be in use, and of the category the mode asks for. The kind comes from
+            // the settings and is bound; trailing blanks do not count on either side, as with a
+            // fixed-width code column.
+            Query& q = m_db.qryGeneral;
+            q.close();
+            q.clear();
+            q.add(QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00"));
+            q.add(QStringLiteral("where SYBZ00 <> '0'"));
+            q.add(QStringLiteral("and KLDH00 not in ('ALL','YY-ALL','YB-ALL')"));
+            q.add(QStringLiteral("and RTRIM(KLDH00) = RTRIM(:KLDH00)"));
+            q.add(QStringLiteral("and KLDH00 not in ('CK','JMCK')"));
+            if (mode == kInsuranceMode)
+                q.add(QStringLiteral(" and KLLB00='1' "));
+            else if (mode == kHospitalMode)
+                q.add(QStringLiteral(" and KLLB00='0' "));
+            q.bindValue(QStringLiteral("KLDH00"), kind);
+            q.open();
+            if (q.isEmpty()) {
+                q.close();
+                if (lastReader && entryAt(p + 1) == end) {
+                    report(wrongKindText());
+                    return false;
+                }
+                ++p;
+                if (entryAt(p) == end) {
+                    code = CardNothingRead;
+                    break;
+                }
+                kind = entryAt(p);
+                continue;
+            }
+            category = TrimText(q.asText(QStringLiteral("KLLB00")));
+            prefix = TrimText(q.asText(QStringLiteral("KHQZBH")));
+            q.close();
+
+            try {
+                const QString& model = readers.CurrentModel;
+                const bool yktReader =
+                    model == QLatin1String("YKT-1B1") || model == QLatin1String("YKT-1");
+                const bool exchangeKind = kind == QLatin1String("YB-FZYB") ||
+                                          kind == QLatin1String("YB-FJYB") ||
+                                          kind == QLatin1String("YB-MTYB");
+                if ((yktReader && exchangeKind) || (kind == QLatin1String("YB-LYYB") &&
+                                                    s.YBJKRunning == kYes && ick.AUTOO == kOff)) {
+                    throughExchange = true;
+                    if (InsuranceCardRequest(s, QStringLiteral("2"), s.CardNo, s.CardInnerNo)) {
+                        code = CardReadOk;
+                        s.CardInnerNo = s.CardNo;
+                        cardKind = kind;
+                    } else {
+                        code =
+                            s.CardNo == kInvalidCardReply ? CardDeclaredInvalid : CardNothingRead;
+                    }
+                } else if ((kind == QLatin1String("YB-SFZH") || kind == QLatin1String("YB-NPYB")) &&
+                           s.YBJKRunning == kYes && ick.AUTOO == kOn && lastReader) {
+                    throughExchange = true;
+                    code = readRegistrationCard(kind, prefix, cardKind);
+                } else {
+                    if (ick.COMIN == kOn) {
+                        // Have the interface program release the port; its answer is not used.
+                        InsuranceCardRequest(s, QStringLiteral("0"), s.CardNo, s.CardInnerNo);
+                    }
+                    const CardReader::Reading reading =
+                        cardReaderOf(s).readCard(readers.CurrentPort, model, kind);
+                    code = reading.code;
+                    number = reading.number;
+                    innerNumber = reading.innerNumber;
+                }
+            } catch (const std::exception&) {
+                readFailure(lastReader);
+                return false;
+            }
+
+            if (code == CardReadOk) {
+                if (!throughExchange && IsBlankCardNumber(number))
+                    code = CardNothingRead;
+                break; // a blank card does not lead to the next kind
+            }
+            if (code >= CardNoKindFrom && (mode != kStaffMode || !ick.YGKL2.isEmpty())) {
+                ++p;
+                if (entryAt(p) != end) {
+                    kind = entryAt(p);
+                    continue;
+                }
+            }
+            break;
+        }
+        if (code == CardReadOk)
+            break;
+    }
+
+    if (code != CardReadOk) {
+        const QString model = readers.CurrentModel;
+        const QString message = cardReaderOf(s).errorString(code, model, kind);
+        // The kiosks that poll the reader stay silent about a reader without a card.
+        if (!isKiosk() || s.kiosk.SFZDDK == QLatin1String("N")) {
+            ReportError(s,
+                        message + QLatin1Char(':') + model + QLatin1Char(':') + kind +
+                            QLatin1Char(':') + QString::number(code),
+                        ick.CWXSFS);
+        }
+        return false;
+    }
+
+    if (ick.COMIN == kOff && !throughExchange) {
+        cardKind = kind;
+        int position = InvalidCardCharacter(number);
+        if (position < 0)
+            position = InvalidCardCharacter(innerNumber);
+        if (position >= 0) {
+            report(invalidCharacterText() + QString::number(position));
+            return false;
+        }
+        s.CardNo = QString::fromLatin1(number);
+        s.CardInnerNo = QString::fromLatin1(innerNumber);
+    }
+
+    if (s.CardNo.isEmpty()) {
+        // The numbers were not taken from the card (the port was not released) or the interface
+        // program gave none: nothing usable was read.
+        s.CardInnerNo.clear();
+        report(readFailedText());
+        return false;
+    }
+
+    if (cardKind == QLatin1String("SLE4442") && startsWithDigit(s.CardNo)) {
+        const QString hospital = TrimText(s.CardNo.mid(1, 6));
+        if (hospital != TrimText(s.CardInnerNo.mid(1, 6))) {
+            cardKind.clear();
+            report(foreignCardText() + s.CardNo + QLatin1Char(':') + s.CardInnerNo);
+            s.CardNo.clear();
+            s.CardInnerNo.clear();
+            return false;
+        }
+        if (!hospital.isEmpty()) {
+            Query& q = m_db.qryGeneral;
+            q.close();
+            q.clear();
+            q.add(QStringLiteral("Select YYID00 from IC_YYID00 "));
+            q.add(QStringLiteral("where RTRIM(YYID00) = RTRIM(:YYID00)"));
+            q.bindValue(QStringLiteral("YYID00"), hospital);
+            q.open();
+            const bool known = !q.isEmpty();
+            q.close();
+            if (!known) {
+                cardKind.clear();
+                s.CardNo.clear();
+                s.CardInnerNo.clear();
+                report(otherHospitalText());
+                return false;
+            }
+        }
+    }
+
+    if (category == kOn) {
+        s.CardNo = PrefixedInsuranceNumber(s.CardNo, prefix, !isKiosk());
+        s.CardInnerNo = PrefixedInsuranceNumber(s.CardInnerNo, prefix, !isKiosk());
+    }
+    return true;
+}
+
+bool CardReading::ReadCardHolder(const QString& mode, CardHolder& holder) {
+    QString kind;
+    if (!ReadCardNumber(mode, kind))
+        return false;
+
+    Query& q = m_db.qryGeneral;
+    q.close();
+    q.clear();
+    q.add(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"));
+    q.add(QStringLiteral("where ICKH00 = :ICKH00"));
+    q.add(QStringLiteral("and ICKNBH = :ICKNBH"));
+    q.bindValue(QStringLiteral("ICKH00"), m_station.CardNo);
+    q.bindValue(QStringLiteral("ICKNBH"), m_station.CardInnerNo);
+    bool found = false;
+    try {
+        q.open();
+        found = !q.isEmpty();
+    } catch (const StationError&) {
+        found = false;
+    }
+    if (!found) {
+        q.close();
+        report(notInRegisterText());
+        return false;
+    }
+    holder.CardNo = TrimText(q.asText(QStringLiteral("ICKH00")));
+    const qlonglong staffNo = wholeNumber(q, QStringLiteral("YGBH00"));
+    holder.StaffNo = clampedInt(staffNo, 0);
+    holder.PatientId = TrimText(q.asText(QStringLiteral("BRID00")));
+    holder.KMH000 = TrimText(q.asText(QStringLiteral("KMH000")));
+    holder.Status = clampedInt(wholeNumber(q, QStringLiteral("ZT0000")), -1);
+    q.close();
+    return true;
+}
+
+bool CardReading::ReadValidCard(const QString& mode, CardHolder& holder) {
+    const bool itemStatusKiosk = m_options.style == CardReadingStyle::itemStatusKiosk;
+    if (!ReadCardHolder(mode, holder)) {
+        if (isKiosk()) {
+            if (m_options.showInfo)
+                m_options.showInfo(m_station.CardMessage);
+            if (itemStatusKiosk && m_options.showKioskMessage)
+                m_options.showKioskMessage(0);
+        }
+        return false;
+    }
+    if (holder.Status == 1)
+        return true;
+    if (!isKiosk()) {
+        ShowCardStatus(m_station, holder.Status);
+        return false;
+    }
+    m_station.CardMessage = CardStatusText(holder.Status);
+    if (m_options.showInfo)
+        m_options.showInfo(m_station.CardMessage);
+    if (itemStatusKiosk) {
+        if (m_options.showKioskMessage)
+            m_options.showKioskMessage(0);
+    } else if (m_options.startClearInfo) {
+        m_options.startClearInfo();
+    }
+    return false;
+}
+
+void CardReading::raiseRecordedVersion(int version) {
+    try {
+        ExecSql(m_db, QStringLiteral("update XT_XTCS00 set VALUE0=:VALUE0 where NAME00='IC_BBH'"),
+                {{QStringLiteral("VALUE0"), QString::number(version)}});
+        ExecSql(m_db, QStringLiteral("Commit"));
+    } catch (const StationError&) {
+        ExecSql(m_db, QStringLiteral("RollBack"));
+    }
+}
+
+bool CardReading::CheckCardLibraryVersion() {
+    Station& s = m_station;
+    SyncClockWithServer(s, m_db);
+    ++s.CardReadCount;
+    const int version = cardReaderOf(s).version();
+
+    Query& q = m_db.qryGeneral;
+    q.close();
+    q.clear();
+    q.add(QStringLiteral("select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'"));
+    q.open();
+    if (q.isEmpty()) {
+        q.close();
+        try {
+            ExecSql(m_db,
+                    QStringLiteral("insert into XT_XTCS00(NAME00,VALUE0) values('IC_BBH',:VALUE0)"),
+                    {{QStringLiteral("VALUE0"), QString::number(version)}});
+            ExecSql(m_db, QStringLiteral("Commit"));
+        } catch (const StationError&) {
+            ExecSql(m_db, QStringLiteral("RollBack"));
+        }
+        // The kiosks go on to raise the version they found missing (recorded as 0).
+        if (isKiosk() && version > 0)
+            raiseRecordedVersion(version);
+        return true;
+    }
+    const qlonglong recorded = wholeNumber(q, QStringLiteral("Value0"));
+    q.close();
+    if (version < recorded) {
+        if (isKiosk())
+            s.CardMessage = libraryTooOldText();
+        else
+            WarnBox(s, libraryTooOldText());
+        return false;
+    }
+    if (isKiosk() && recorded < version)
+        raiseRecordedVersion(version);
+    return true;
+}
+
+bool ReadCardNumber(Station& station, TfrmDB& db, const QString& mode, QString& cardKind) {
+    return CardReading(station, db).ReadCardNumber(mode, cardKind);
+}
+
+bool ReadCardHolder(Station& station, TfrmDB& db, const QString& mode, CardHolder& holder) {
+    return CardReading(station, db).ReadCardHolder(mode, holder);
+}
+
+bool ReadValidCard(Station& station, TfrmDB& db, const QString& mode, CardHolder& holder) {
+    return CardReading(station, db).ReadValidCard(mode, holder);
+}
+
+bool CheckCardLibraryVersion(Station& station, TfrmDB& db) {
+    return CardReading(station, db).CheckCardLibraryVersion();
+}
+
+QString CardStatusText(int status) {
+    switch (status) {
+    case 0:
+        return QStringLiteral("此卡为空白卡");
+    case 1:
+        return QStringLiteral("此卡为有效卡");
+    case 2:
+        return QStringLiteral("此卡为暂停使用卡");
+    case 3:
+        return QStringLiteral("此卡为作废卡");
+    case 4:
+        return QStringLiteral("此卡为无效卡");
+    default:
+        return QStringLiteral("请找管理员求助");
+    }
+}
+
+void CardStatusText(int status, QString& text) {
+    text = CardStatusText(status);
+}
+
+void ShowCardStatus(Station& station, int status) {
+    WarnBox(station, CardStatusText(status));
+}
+
+void SyncClockWithServer(Station& station, TfrmDB& db) {
+    Query& q = db.qryGeneral;
+    q.close();
+    q.clear();
+    q.add(QStringLiteral("Select SYSDATE from Dual"));
+    q.open();
+    const QDateTime serverTime = q.asDateTime(QStringLiteral("SYSDATE"));
+    q.close();
+    if (!serverTime.isValid())
+        return;
+    const QDateTime localTime = station.clock->now();
+    constexpr qint64 oneDay = 24LL * 60 * 60 * 1000;
+    const bool dayOff = !localTime.isValid() || std::llabs(localTime.msecsTo(serverTime)) >= oneDay;
+    if (station.CardReadCount == 0 || dayOff)
+        station.platform->setLocalTime(serverTime); // a refusal is not checked
+}
+
+QString IdNumber15To18(const QString& id15) {
+    if (id15.size() != 15)
+        return {};
+    const QString id17 = id15.left(6) + QStringLiteral("19") + id15.mid(6);
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    static const char checks[] = "10x98765432";
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) {
+        const QChar c = id17.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return {};
+        sum += (c.unicode() - u'0') * weights[i];
+    }
+    return id17 + QLatin1Char(checks[sum % 11]);
+}
+
+bool IsBlankCardNumber(const QByteArray& number) {
+    if (number.startsWith("9D01") && copyOf(number, 15, 10) == QByteArray(10, '0'))
+        return true;
+    if (number.size() > 30) {
+        const QByteArray middle = copyOf(number, 15, 15);
+        return middle.size() == 15 && (allOf(middle, 'F') || allOf(middle, '0'));
+    }
+    const QByteArray head = copyOf(number, 1, 15);
+    return head.size() == 15 && (allOf(head, 'F') || allOf(head, '0'));
+}
+
+int InvalidCardCharacter(const QByteArray& number) {
+    if (number.isEmpty())
+        return 0;
+    for (int i = 0; i < number.size(); ++i) {
+        const char c = number.at(i);
+        const bool allowed = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '@';
+        if (!allowed)
+            return i;
+    }
+    return -1;
+}
+
+QString PrefixedInsuranceNumber(const QString& number, const QString& prefix, bool mtRule) {
+    if (mtRule && number.startsWith(QLatin1String("MT")))
+        return QStringLiteral("MTYB") + trimmedRight(number.mid(2));
+    return prefix + number;
+}
