@@ -93,11 +93,8 @@ void OracleEngine::close() {
 void OracleEngine::run(const QString& sql, const BoundValues& values, ResultData* rows) {
     if (!m_db.isOpen())
         throw StationError(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    if (rows) {
-        rows->cells.clear();
-        rows->rowCount = 0;
-        rows->columns.reset();
-    }
+    if (rows)
+        rows->clear();
     const TransactionCommand command = transactionCommand(sql);
     if (command != TransactionCommand::None) {
         const bool ok = command == TransactionCommand::Commit ? m_db.commit() : m_db.rollback();
@@ -151,7 +148,7 @@ void OracleEngine::run(const QString& sql, const BoundValues& values, ResultData
     rows->columns = std::move(columns);
     while (query.next()) {
         for (int i = 0; i < count; ++i)
-            rows->cells.append(query.value(i));
+            rows->appendVariant(query.value(i));
         ++rows->rowCount;
     }
     if (query.lastError().isValid())

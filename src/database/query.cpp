@@ -11,6 +11,75 @@ int ResultColumns::indexOf(const QString& name) const {
     return it == index.constEnd() ? -1 : it.value();
 }
 
+// ---- ResultData ----------------------------------------------------------------------------
+
+QVariant ResultData::value(int row, int column) const {
+    const ResultCell& c = cells[row * columnCount() + column];
+    switch (c.type) {
+    case ResultCell::Null:
+        return QVariant();
+    case ResultCell::Integer:
+        return QVariant(qlonglong(c.integer));
+    case ResultCell::Real:
+        return QVariant(c.real);
+    case ResultCell::Text:
+        return QVariant(QString::fromUtf8(arena.constData() + c.offset, c.length));
+    case ResultCell::Blob:
+        return QVariant(QByteArray(arena.constData() + c.offset, c.length));
+    case ResultCell::Other:
+        return others[c.offset];
+    }
+    return QVariant();
+}
+
+void ResultData::clear() {
+    cells.clear(); // keeps its capacity
+    arena.resize(0);
+    others.clear();
+    rowCount = 0;
+    columns.reset();
+}
+
+void ResultData::appendVariant(const QVariant& v) {
+    if (v.isNull()) {
+        appendNull();
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        appendInteger(v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        appendReal(v.toDouble());
+        return;
+    case QMetaType::QString: {
+        const QByteArray text = v.toString().toUtf8();
+        appendBytes(ResultCell::Text, text.constData(), int(text.size()));
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        appendBytes(ResultCell::Blob, bytes.constData(), int(bytes.size()));
+        return;
+    }
+    default: {
+        ResultCell c;
+        c.type = ResultCell::Other;
+        c.offset = others.size();
+        others.append(v);
+        cells.append(c);
+        return;
+    }
+    }
+}
+
 // ---- Field ---------------------------------------------------------------------------------
 
 bool Field::isNull() const {
@@ -195,9 +264,7 @@ void Query::exec() {
 
 void Query::close() {
     m_open = false;
-    m_result.cells.clear();
-    m_result.rowCount = 0;
-    m_result.columns.reset();
+    m_result.clear();
     m_row = 0;
 }
 
@@ -233,7 +300,7 @@ QVariant Query::value(int index) const {
     const int columns = m_result.columnCount();
     if (index < 0 || index >= columns || m_row >= m_result.rowCount)
         return QVariant();
-    return m_result.cells[m_row * columns + index];
+    return m_result.value(m_row, index);
 }
 
 QVariant Query::value(const QString& name) const {

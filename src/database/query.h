@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <cstring>
 #include <memory>
 
 class Connection;
@@ -28,12 +29,60 @@ struct ResultColumns {
     int indexOf(const QString& name) const;
 };
 
-// A whole result held in memory, row after row.
+// One value of a result. Texts and blobs live in the result's arena; values of other kinds
+// (the Oracle driver's dates) in its list of others.
+struct ResultCell {
+    enum Type : quint8 { Null, Integer, Real, Text, Blob, Other };
+    Type type = Null;
+    int length = 0; // bytes of a text or blob
+    union {
+        qint64 integer = 0;
+        double real;
+        qint64 offset; // into the arena (Text, Blob) or the others (Other)
+    };
+};
+
+// A whole result held in memory, row after row. The values are kept compactly (texts as
+// UTF-8 in one buffer) and become QVariants only when read.
 struct ResultData {
     std::shared_ptr<const ResultColumns> columns;
-    QVector<QVariant> cells; // row-major
+    QVector<ResultCell> cells; // row-major
+    QByteArray arena;
+    QVector<QVariant> others;
     int rowCount = 0;
+
     int columnCount() const { return columns ? int(columns->names.size()) : 0; }
+    // The value at a row and column as a QVariant: null, qlonglong, double, QString,
+    // QByteArray or the driver's own kind.
+    QVariant value(int row, int column) const;
+    // Empties the result, keeping its buffers for the next one.
+    void clear();
+
+    void appendNull() { cells.append(ResultCell()); }
+    void appendInteger(qint64 v) {
+        ResultCell c;
+        c.type = ResultCell::Integer;
+        c.integer = v;
+        cells.append(c);
+    }
+    void appendReal(double v) {
+        ResultCell c;
+        c.type = ResultCell::Real;
+        c.real = v;
+        cells.append(c);
+    }
+    void appendBytes(ResultCell::Type type, const char* data, int length) {
+        ResultCell c;
+        c.type = type;
+        c.length = length;
+        c.offset = arena.size();
+        if (length > 0) {
+            arena.resize(c.offset + length);
+            std::memcpy(arena.data() + c.offset, data, size_t(length));
+        }
+        cells.append(c);
+    }
+    void appendVariant(const QVariant& v);
 };
 
 // One field of the current row. A field read where there is no current row (an empty result)

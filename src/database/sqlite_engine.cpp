@@ -405,11 +405,8 @@ void SqliteEngine::runSequenceCommand(const AdaptedStatement& adapted) {
 
 void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData* rows) {
     checkReachable();
-    if (rows) {
-        rows->cells.clear();
-        rows->rowCount = 0;
-        rows->columns.reset();
-    }
+    if (rows)
+        rows->clear();
     Cached& cached = statementFor(sql);
     const AdaptedStatement& adapted = *cached.adapted;
     switch (adapted.kind) {
@@ -437,16 +434,31 @@ void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData
     beginIfNeeded(!sqlite3_stmt_readonly(stmt), &began);
     m_session.statementTime.clear(); // taken at the statement's first use of sysdate
 
+    // The first step comes before the columns are looked at: a statement that SQLite prepares
+    // again on its first step (after a change of the schema) may have other columns then.
+    int rc = sqlite3_step(stmt);
     const int columnCount = sqlite3_column_count(stmt);
     if (rows && columnCount > 0) {
-        bool same = cached.columns && cached.columns->names.size() == columnCount;
-        for (int i = 0; same && i < columnCount; ++i)
-            same = cached.columns->names[i] == QLatin1String(sqlite3_column_name(stmt, i)) ||
-                   cached.columns->names[i] == QString::fromUtf8(sqlite3_column_name(stmt, i));
+        // The names are built once per statement. SQLite gives new name texts when it
+        // prepares the statement again (after a change of the schema, or with new bound values
+        // that may change the plan); the texts are compared then, and the names rebuilt only
+        // when they differ.
+        bool same = cached.columns && cached.columnNames.size() == columnCount;
+        for (int i = 0; same && i < columnCount; ++i) {
+            const char* name = sqlite3_column_name(stmt, i);
+            if (name != cached.columnNames[i]) {
+                same = name && cached.columnNameTexts[i] == name;
+                cached.columnNames[i] = name;
+            }
+        }
         if (!same) {
             auto columns = std::make_shared<ResultColumns>();
+            cached.columnNames.resize(columnCount);
+            cached.columnNameTexts.resize(columnCount);
             for (int i = 0; i < columnCount; ++i) {
-                const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+                cached.columnNames[i] = sqlite3_column_name(stmt, i);
+                cached.columnNameTexts[i] = QByteArray(cached.columnNames[i]);
+                const QString name = QString::fromUtf8(cached.columnNameTexts[i]);
                 columns->names.append(name);
                 const QString key = name.toUpper();
                 if (!columns->index.contains(key))
@@ -457,30 +469,29 @@ void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData
         rows->columns = cached.columns;
     }
 
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         if (!rows)
             continue;
         for (int i = 0; i < columnCount; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_INTEGER:
-                rows->cells.append(QVariant(qlonglong(sqlite3_column_int64(stmt, i))));
+                rows->appendInteger(sqlite3_column_int64(stmt, i));
                 break;
             case SQLITE_FLOAT:
-                rows->cells.append(QVariant(sqlite3_column_double(stmt, i)));
+                rows->appendReal(sqlite3_column_double(stmt, i));
                 break;
-            case SQLITE_TEXT:
-                rows->cells.append(QVariant(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                      sqlite3_column_bytes(stmt, i))));
+            case SQLITE_TEXT: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                rows->appendBytes(ResultCell::Text, text, sqlite3_column_bytes(stmt, i));
                 break;
-            case SQLITE_BLOB:
-                rows->cells.append(
-                    QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                        sqlite3_column_bytes(stmt, i))));
+            }
+            case SQLITE_BLOB: {
+                const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+                rows->appendBytes(ResultCell::Blob, blob, sqlite3_column_bytes(stmt, i));
                 break;
+            }
             default:
-                rows->cells.append(QVariant());
+                rows->appendNull();
                 break;
             }
         }
@@ -492,10 +503,8 @@ void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData
         sqlite3_clear_bindings(stmt);
         if (began)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (rows) {
-            rows->cells.clear();
-            rows->rowCount = 0;
-        }
+        if (rows)
+            rows->clear();
         throw StationError(error);
     }
     sqlite3_reset(stmt);

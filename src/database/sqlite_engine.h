@@ -45,6 +45,8 @@ private:
         QVector<QString> parameterNames; // by position, upper case, no colon
         QVector<QByteArray> textBuffers; // texts bound by position
         std::shared_ptr<const ResultColumns> columns;
+        QVector<const char*> columnNames;    // SQLite's name texts the columns were built from
+        QVector<QByteArray> columnNameTexts; // and their contents
     };
 
     SqliteEngine() = default;

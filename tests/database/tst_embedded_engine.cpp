@@ -75,6 +75,8 @@ private slots:
     void emptyBoundTextIsNull();
     void missingBindingIsAnError();
     void fieldsByNameAndPosition();
+    void valueKinds();
+    void cachedStatementSeesSchemaChanges();
     void syntaxErrorRaises();
     void onlyOneStatementRuns();
     void statementLog();
@@ -669,6 +671,35 @@ void TestEmbeddedEngine::fieldsByNameAndPosition() {
     QCOMPARE(q.recordCount(), 0);
     QVERIFY(q.eof());
     QCOMPARE(q.asText("NAME"), QString());
+}
+
+void TestEmbeddedEngine::valueKinds() {
+    Query q(*m_reader);
+    q.add("select 1.5 R, x'00ff41' B, '检验' T, null N, 7 I, '' E from dual");
+    q.open();
+    QCOMPARE(q.value("R"), QVariant(1.5));
+    QCOMPARE(q.value("B"), QVariant(QByteArray("\x00\xff\x41", 3)));
+    QCOMPARE(q.value("T"), QVariant(QStringLiteral("检验")));
+    QVERIFY(q.value("N").isNull());
+    QCOMPARE(q.value("I"), QVariant(7LL));
+    QVERIFY(q.value("E").isNull()); // '' is null, as on the server
+    QCOMPARE(q.asText("R"), QStringLiteral("1.5"));
+    QCOMPARE(q.field(4).asInteger(), 7);
+}
+
+void TestEmbeddedEngine::cachedStatementSeesSchemaChanges() {
+    TestDatabase tdb(kItems);
+    Connection c(QStringLiteral("His_DB"));
+    tdb.configure(c);
+    Query q(c);
+    q.add("select * from T where ID=1");
+    q.open();
+    QCOMPARE(q.fieldCount(), 3);
+    QVERIFY(tdb.run({"ALTER TABLE T ADD COLUMN EXTRA TEXT DEFAULT 'new'"}));
+    q.open();
+    QCOMPARE(q.fieldCount(), 4);
+    QCOMPARE(q.asText("EXTRA"), QStringLiteral("new"));
+    QCOMPARE(q.asText("NAME"), QStringLiteral("one"));
 }
 
 void TestEmbeddedEngine::syntaxErrorRaises() {
