@@ -70,6 +70,15 @@ const QString kLogonDenied = QStringLiteral("ORA-01017: invalid username/passwor
 
 } // namespace
 
+size_t qHash(const StatementKey& key, size_t seed) noexcept {
+    const QStringView text(key.text);
+    const qsizetype n = text.size();
+    const qsizetype part = 48;
+    if (n <= 2 * part)
+        return qHash(text, seed);
+    return qHash(text.first(part), seed) ^ (qHash(text.last(part), seed) * 31) ^ size_t(n);
+}
+
 std::unique_ptr<SqliteEngine> SqliteEngine::open(const Options& options) {
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine);
     try {
@@ -243,7 +252,7 @@ void SqliteEngine::checkReachable() {
 }
 
 SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
-    auto it = m_cache.find(sql);
+    auto it = m_cache.find(StatementKey{sql});
     if (it != m_cache.end())
         return it.value();
     Cached cached;
@@ -280,7 +289,7 @@ SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
     }
     if (m_cache.size() >= kMaxCachedStatements)
         finalizeAll();
-    return m_cache.insert(sql, cached).value();
+    return m_cache.insert(StatementKey{sql}, cached).value();
 }
 
 void SqliteEngine::bindValues(Cached& cached, const BoundValues& values) {

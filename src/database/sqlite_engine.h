@@ -16,6 +16,15 @@ struct sqlite3_stmt;
 
 // The embedded engine: a SQLite file opened through Qt's QSQLITE driver, with statements run
 // on the driver's sqlite3 handle after adaptation (prepared once per statement text and kept).
+// A statement text as a key of the statement cache. Its hash looks at the length and the two
+// ends of the text only: statements are long, differ mostly in their ends, and the equality
+// test settles the rest.
+struct StatementKey {
+    QString text;
+    bool operator==(const StatementKey& other) const { return text == other.text; }
+};
+size_t qHash(const StatementKey& key, size_t seed = 0) noexcept;
+
 class SqliteEngine : public Engine {
 public:
     struct Options {
@@ -66,7 +75,7 @@ private:
     QString m_path;
     std::function<QDateTime()> m_clock;
     EmbeddedSession m_session;
-    QHash<QString, Cached> m_cache;
+    QHash<StatementKey, Cached> m_cache;
     // The database file stands for the server: when it is gone or replaced, the connection
     // is lost (checked at most every few hundred milliseconds).
     bool m_lost = false;
