@@ -29,6 +29,12 @@ class Engine;
 // and ends only when the statement "Commit" or "RollBack" (any letter case) runs on this
 // connection. Closing the connection rolls back what was not committed and closes every
 // query open on it. Errors raise StationError with the database's message.
+//
+// The embedded engine has one writer at a time: while a connection holds an uncommitted
+// write, a writing statement on another connection waits busyTimeout() and then fails with
+// "database is locked" (reading goes on and sees the committed data). Its database file stands
+// for the server: when the file is removed or replaced, statements fail with ORA-03113 until
+// the connection is closed and opened again (the keep-alive does that).
 class Connection {
 public:
     // The ODBC driver name used when Qt has no QOCI driver: the name under which Oracle's
@@ -94,7 +100,7 @@ public:
     // The SQLite file a "sqlite:PATH" server name stands for (empty for an Oracle name).
     QString embeddedPath() const;
 
-    // Runs one statement: used by Query. rows may be null for a statement without result.
+    // The open session (null while closed); Query runs its statements through it.
     Engine* engine() const { return m_engine.get(); }
 
 private:

@@ -31,7 +31,8 @@ public:
 
     Station& station() const { return m_station; }
 
-    // Declaration order matters: the queries go before the connections they run on.
+    // Declaration order matters: the connections come first, so the queries that run on them
+    // are destroyed before them.
     Connection DBHis;
     Connection Database1;
     Query qryGeneral;
