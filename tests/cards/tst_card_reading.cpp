@@ -1204,6 +1204,9 @@ void TestCardReading::hostileNumbersAreBound_data() {
     QTest::newRow("comment") << "A1'--" << false;
     QTest::newRow("blanks inside") << "12 34 56" << true;
     QTest::newRow("lower case") << "mt12ab" << true;
+    QTest::newRow("control characters inside") << "A\x01B\x1f"
+                                                  "C"
+                                               << true;
     QTest::newRow("statement separator") << "1'; delete from IC_YHXX00; --" << false;
 }
 
