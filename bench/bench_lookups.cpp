@@ -306,12 +306,14 @@ int main(int argc, char* argv[]) {
                     *rows = direct.run(sample.values);
                     return t.nsecsElapsed() / 1e6;
                 };
-                int turn = 0;
                 for (int rep = -1; rep < reps; ++rep) {
-                    for (const Sample& sample : samples) {
+                    for (int i = 0; i < int(samples.size()); ++i) {
+                        const Sample& sample = samples[i];
                         int rows = 0;
                         double layer, plain;
-                        if (++turn % 2) {
+                        // Alternate per patient and per round, so each patient's lookup goes
+                        // first through each path equally often.
+                        if ((rep + i) % 2) {
                             layer = viaLayer(sample);
                             plain = viaDirect(sample, &rows);
                         } else {
