@@ -199,18 +199,18 @@ QStringList demoSeedScripts() {
 }
 
 QStringList demoStationObjects() {
-    return {QStringLiteral("JY_YW0000"),    QStringLiteral("VW_JY_YW0000"),
-            QStringLiteral("BM_BRXXB0"),    QStringLiteral("BM_YGBM00"),
-            QStringLiteral("BM_ZLZD00"),    QStringLiteral("IC_YHXX00"),
-            QStringLiteral("IC_KLDM00"),    QStringLiteral("IC_YYID00"),
-            QStringLiteral("XT_XTCS00"),    QStringLiteral("XT_YYXT00"),
-            QStringLiteral("XT_XTLJ00"),    QStringLiteral("XT_ERROR0"),
-            QStringLiteral("XT_DBMS00"),    QStringLiteral("XT_YYXX00"),
-            QStringLiteral("VW_JY_BBTHDY"), QStringLiteral("VW_JY_JYJG00"),
-            QStringLiteral("VW_JY_XJJG00"), QStringLiteral("JY_XJBGJG"),
-            QStringLiteral("JY_KSSZD0"),    QStringLiteral("JY_XJJGPY"),
-            QStringLiteral("VW_JY_YGQXZD"), QStringLiteral("sick_basic_info"),
-            QStringLiteral("DB_SEQUENCES"), QStringLiteral("DB_ACCOUNTS")};
+    return {QStringLiteral("JY_YW0000"),     QStringLiteral("VW_JY_YW0000"),
+            QStringLiteral("BM_BRXXB0"),     QStringLiteral("BM_YGBM00"),
+            QStringLiteral("BM_ZLZD00"),     QStringLiteral("IC_YHXX00"),
+            QStringLiteral("IC_KLDM00"),     QStringLiteral("IC_YYID00"),
+            QStringLiteral("XT_XTCS00"),     QStringLiteral("XT_YYXT00"),
+            QStringLiteral("XT_XTLJ00"),     QStringLiteral("XT_ERROR0"),
+            QStringLiteral("XT_DBMS00"),     QStringLiteral("XT_YYXX00"),
+            QStringLiteral("VW_JY_BBTHDY"),  QStringLiteral("VW_JY_JYJG00"),
+            QStringLiteral("VW_JY_XJJG00"),  QStringLiteral("JY_XJBGJG"),
+            QStringLiteral("JY_KSSZD0"),     QStringLiteral("JY_XJJGPY"),
+            QStringLiteral("VW_JY_YGQXZD"),  QStringLiteral("sick_basic_info"),
+            QStringLiteral("ORA_SEQUENCES"), QStringLiteral("DB_ACCOUNTS")};
 }
 
 DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOptions& options) {

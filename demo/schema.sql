@@ -31,29 +31,14 @@ CREATE TABLE DB_ACCOUNTS (
     PASSWORD_HASH TEXT NOT NULL
 );
 
--- Sequences. NAME is the sequence name in upper case; LAST_VALUE is the value handed out
--- last, so "X.NextVal" gives LAST_VALUE + 1 and stores it.
-CREATE TABLE DB_SEQUENCES (
-    NAME       TEXT PRIMARY KEY,
-    LAST_VALUE INTEGER NOT NULL
-);
-INSERT INTO DB_SEQUENCES (NAME, LAST_VALUE) VALUES ('SQ_XT_ERROR0_E_ID00', 0);
-
--- The engine's own sequence table (NEXT_VALUE is the value "NextVal" gives next). It holds the
--- same sequences, and every value it hands out is written back to DB_SEQUENCES, so both tell
--- the same last value.
+-- Sequences of the embedded engine: "X.NextVal" gives NEXT_VALUE and moves it on by
+-- INCREMENT_BY.
 CREATE TABLE ORA_SEQUENCES (
     NAME         TEXT PRIMARY KEY COLLATE NOCASE,
     NEXT_VALUE   INTEGER NOT NULL,
     INCREMENT_BY INTEGER NOT NULL DEFAULT 1
 );
-INSERT INTO ORA_SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY)
-SELECT NAME, LAST_VALUE + 1, 1 FROM DB_SEQUENCES;
-CREATE TRIGGER ORA_SEQUENCES_LAST_VALUE AFTER UPDATE OF NEXT_VALUE ON ORA_SEQUENCES
-BEGIN
-    UPDATE DB_SEQUENCES SET LAST_VALUE = NEW.NEXT_VALUE - NEW.INCREMENT_BY
-    WHERE NAME = upper(NEW.NAME);
-END;
+INSERT INTO ORA_SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY) VALUES ('SQ_XT_ERROR0_E_ID00', 1, 1);
 
 ------------------------------------------------------------------------------------------
 -- System tables (XT_)

@@ -181,7 +181,7 @@ void TestDemoDatabase::stationObjects_data() {
         {"JY_XJJGPY", "LCPY00,ZJPY00,BZ0000,YBH000,PYRQ00"},
         {"VW_JY_YGQXZD", "YGBH00,QXLX00,QXGNDH,YQDH00"},
         {"sick_basic_info", "ic_card_id,CASE_NO,sick_id"},
-        {"DB_SEQUENCES", "NAME,LAST_VALUE"},
+        {"ORA_SEQUENCES", "NAME,NEXT_VALUE,INCREMENT_BY"},
         {"DB_ACCOUNTS", "USER_NAME,SALT,PASSWORD_HASH"},
     };
     for (const auto& [object, columns] : objects)
@@ -307,17 +307,10 @@ void TestDemoDatabase::staffPasswordForms() {
 
 void TestDemoDatabase::sequences() {
     SqliteDb db(m_dbPath);
-    QCOMPARE(db.scalar("SELECT LAST_VALUE FROM DB_SEQUENCES WHERE NAME='SQ_XT_ERROR0_E_ID00'"),
-             QStringLiteral("0"));
-    // A value handed out through the engine's table is the last value of DB_SEQUENCES.
-    db.exec("BEGIN");
-    db.exec("UPDATE ORA_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY "
-            "WHERE NAME = 'sq_xt_error0_e_id00'");
-    QCOMPARE(db.scalar("SELECT LAST_VALUE FROM DB_SEQUENCES WHERE NAME='SQ_XT_ERROR0_E_ID00'"),
-             QStringLiteral("1"));
     QCOMPARE(db.scalar("SELECT NEXT_VALUE FROM ORA_SEQUENCES WHERE NAME='SQ_XT_ERROR0_E_ID00'"),
-             QStringLiteral("2"));
-    db.exec("ROLLBACK");
+             QStringLiteral("1"));
+    QCOMPARE(db.scalar("SELECT INCREMENT_BY FROM ORA_SEQUENCES WHERE NAME='sq_xt_error0_e_id00'"),
+             QStringLiteral("1"));
 }
 
 void TestDemoDatabase::seedCoversRoutes_data() {

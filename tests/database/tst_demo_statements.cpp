@@ -667,8 +667,8 @@ void TestDemoStatements::errorRow() {
     QCOMPARE(rows.asText(QStringLiteral("E_MSG0")), QStringLiteral("建议：\n\r数据库连接失败！"));
     rows.next();
     QCOMPARE(rows.asText(QStringLiteral("E_ID00")), QStringLiteral("2"));
-    QCOMPARE(one(site.his, "select LAST_VALUE from DB_SEQUENCES where NAME='SQ_XT_ERROR0_E_ID00'"),
-             QStringLiteral("2"));
+    QCOMPARE(one(site.his, "select NEXT_VALUE from ORA_SEQUENCES where NAME='SQ_XT_ERROR0_E_ID00'"),
+             QStringLiteral("3"));
     QCOMPARE(StatementLog::instance().matching(QStringLiteral("NextVal")).constFirst().sql,
              insert.join(QLatin1Char('\n')));
 
