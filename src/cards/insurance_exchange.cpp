@@ -3,6 +3,7 @@
 #include "messages/message_helpers.h"
 #include "messages/station_error.h"
 #include "platform/gbk.h"
+#include "platform/text_utils.h"
 #include "startup/station.h"
 
 #include <QFile>
@@ -243,24 +244,14 @@ QString ExeFileNamePart(const QString& exe) {
     return exe.mid(cut + 1);
 }
 
-QString TrimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 ReplyField SplitReplyLine(const QString& line, int maxValue, bool trimValue) {
-    const QString trimmed = TrimBlanks(line);
+    const QString trimmed = TrimText(line);
     const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
     ReplyField field;
     if (equals >= 0)
-        field.key = TrimBlanks(trimmed.left(equals));
+        field.key = TrimText(trimmed.left(equals));
     const QString value = trimmed.mid(equals + 1, std::max(maxValue, 0));
-    field.value = trimValue ? TrimBlanks(value) : value;
+    field.value = trimValue ? TrimText(value) : value;
     return field;
 }
 
@@ -337,7 +328,7 @@ bool CpuCardNumber(const QString& line4, QString& number) {
     else
         return false;
     const int length = 2 * half;
-    number = TrimBlanks(data.mid(start, length));
+    number = TrimText(data.mid(start, length));
     if (length < 24)
         number += QString(24 - length, QLatin1Char('0'));
     return true;
@@ -346,10 +337,10 @@ bool CpuCardNumber(const QString& line4, QString& number) {
 QString RegistrationIdNumber(const QString& value) {
     QString id = value;
     if (id.isEmpty() || !isDigit(id.at(0)))
-        id = TrimBlanks(id.mid(1, 29));
-    const qsizetype length = TrimBlanks(id).size();
+        id = TrimText(id.mid(1, 29));
+    const qsizetype length = TrimText(id).size();
     if (length > 15 && length != 18)
-        id = TrimBlanks(id.left(15));
+        id = TrimText(id.left(15));
     return id;
 }
 
@@ -370,7 +361,7 @@ bool DetectInsuranceInterface(Station& station, const QString& windowClass) {
     station.TLJKRunning = QStringLiteral("N");
     bool found = false;
     const QString windowClassToFind =
-        TrimBlanks(windowClass).isEmpty() ? QString(kDefaultWindowClass) : windowClass;
+        TrimText(windowClass).isEmpty() ? QString(kDefaultWindowClass) : windowClass;
     if (station.platform->topLevelWindowExists(windowClassToFind) ||
         IsProcessRunning(station, ExeFileNamePart(station.site.YBJK.EXE))) {
         station.YBJKRunning = QStringLiteral("Y");

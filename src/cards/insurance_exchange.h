@@ -63,9 +63,6 @@ QString InsuranceExchangePath(const QString& dir, const QString& name);
 // The file-name part of an EXE setting (after the last "\", "/" or ":").
 QString ExeFileNamePart(const QString& exe);
 
-// The text with blanks and control characters removed at both ends.
-QString TrimBlanks(const QString& text);
-
 // A reply line as key and value: the line trimmed; the key is the trimmed text before the first
 // "="; the value the text after it (the whole line when there is no "="), at most maxValue
 // characters, trimmed when trimValue is set.

@@ -2,6 +2,7 @@
 
 #include "messages/station_error.h"
 #include "platform/gbk.h"
+#include "platform/text_utils.h"
 #include "startup/station_keys.h"
 
 #include <QCryptographicHash>
@@ -19,28 +20,6 @@ namespace {
 
 const char kNotHex[] = "Error: not a Hex String";
 const char kLastNul[] = "Error: the last char is NULL char.";
-
-// Leading and trailing characters with codes 0 to 32 removed (QByteArray::trimmed() only knows
-// the six ASCII white-space characters).
-QByteArray trimmedText(const QByteArray& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && static_cast<unsigned char>(text.at(begin)) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text.at(end - 1)) <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-// Letters a-z to A-Z, nothing else (QByteArray::toUpper() would be locale-free as well, but this
-// states the rule where it is used).
-QByteArray upperAscii(QByteArray text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 // Characters from 1-based position `start`, at most `count` of them; positions outside the text
 // give nothing, so a marker that is missing or out of order never reads beyond the text.
@@ -318,26 +297,26 @@ QByteArray Md5Hex(const QByteArray& text) {
 
 QByteArray ScramblePair(const QByteArray& first, const QByteArray& second,
                         const PasswordKeys& keys) {
-    const QByteArray f = trimmedText(first);
-    QByteArray s = trimmedText(second);
+    const QByteArray f = TrimBytes(first);
+    QByteArray s = TrimBytes(second);
     if (f.size() > 8)
         return {};
 
-    const QByteArray firstHex = upperAscii(DesEncryptHex(f, keys.pairKey));
+    const QByteArray firstHex = UpperAscii(DesEncryptHex(f, keys.pairKey));
 
     if (s.size() > 24)
-        s = trimmedText(s.left(24));
+        s = TrimBytes(s.left(24));
     QByteArray chunks[3];
     chunks[0] = s.left(8);
     chunks[1] = s.mid(8, 8);
     chunks[2] = s.mid(16, 8);
 
-    const QByteArray k2 = upperAscii(Md5Hex(f));
+    const QByteArray k2 = UpperAscii(Md5Hex(f));
     QByteArray result = firstHex;
     result.append("====");
     for (const QByteArray& chunk : chunks) {
         if (!chunk.isEmpty())
-            result.append(upperAscii(DesEncryptHex(chunk, k2)));
+            result.append(UpperAscii(DesEncryptHex(chunk, k2)));
     }
     result.append("++++");
     return result;
@@ -364,7 +343,7 @@ PairValues UnscramblePair(const QByteArray& stored, const PasswordKeys& keys) {
 
     PairValues values;
     values.first = cutAtNul(DesDecryptHex(firstPart, keys.pairKey));
-    const QByteArray k2 = upperAscii(Md5Hex(values.first));
+    const QByteArray k2 = UpperAscii(Md5Hex(values.first));
     QByteArray second = DesDecryptHex(chunks[0], k2);
     for (int i = 1; i < 3; ++i) {
         if (!chunks[i].isEmpty())
@@ -386,5 +365,5 @@ QByteArray StaffPasswordDigest(qint32 staffNo, const QByteArray& password,
     // rather than produce a digest that every password matches.
     if (pair.isEmpty())
         throw StationError(QStringLiteral("Error: the staff number is out of range."));
-    return upperAscii(Md5Hex(pair));
+    return UpperAscii(Md5Hex(pair));
 }

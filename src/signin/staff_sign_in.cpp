@@ -16,28 +16,6 @@
 
 namespace {
 
-// Leading and trailing bytes with codes 0 to 32 removed, for the unscrambled old form (which
-// may hold bytes that are no GBK text, so it is compared as bytes).
-QByteArray trimmedBytes(const QByteArray& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && static_cast<unsigned char>(text.at(begin)) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text.at(end - 1)) <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-// Letters a-z to A-Z and nothing else, as the sign-in code is compared on the server side
-// with UPPER(XKH000).
-QString upperAscii(QString text) {
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return text;
-}
-
 // Login.INI [LOGIN]: who may sign in without typing (read at every call, so an administrator
 // can switch it without restarting).
 struct AutoSignIn {
@@ -83,7 +61,7 @@ std::optional<Member> lookUpMember(Query& query, const QString& mode, const QStr
         query.add(QStringLiteral(" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where "
                                  "UPPER(XKH000)=:XKH000 and CZBZ00 in ('1') "));
     }
-    query.bindValue(QStringLiteral("XKH000"), upperAscii(userCode));
+    query.bindValue(QStringLiteral("XKH000"), UpperAscii(userCode));
     try {
         query.open();
         if (query.isEmpty())
@@ -192,7 +170,7 @@ int VerifyStaffSignIn(Station& station, Query& query, const QString& systemCode,
         const QByteArray expected = member->oldPwd == mark
                                         ? QByteArray()
                                         : UnscrambleOldPassword(toGbk(member->oldPwd), keys);
-        accepted = trimmedBytes(expected) == toGbk(TrimText(password));
+        accepted = TrimBytes(expected) == toGbk(TrimText(password));
     }
     if (!accepted)
         return mode == QLatin1String("0") ? SignInWrongPassword : SignInWrongCardPassword;
