@@ -99,6 +99,9 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
     const QString userName = login.value(QStringLiteral("MAIN"), QStringLiteral("USERNAME"),
                                          QStringLiteral("kx_Hospital"));
     const QString schema = TrimText(userName);
+    const QString odbcDriver = login.value(QStringLiteral("MAIN"), QStringLiteral("ODBCDRIVER"));
+    db.Database1.setParam(QStringLiteral("ODBC DRIVER"), odbcDriver);
+    db.DBHis.setParam(QStringLiteral("ODBC DRIVER"), odbcDriver);
 
     // 2. The first account, in the pair form; the built-in account when the file has none.
     const PasswordKeys keys = PasswordKeys::fromStationKeys(station.keys);

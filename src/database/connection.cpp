@@ -85,7 +85,7 @@ void Connection::open() {
         options.clock = [this]() { return now(); };
         m_engine = SqliteEngine::open(options);
     } else {
-        m_engine = OracleEngine::open(server, user, password);
+        m_engine = OracleEngine::open(server, user, password, param(QStringLiteral("ODBC DRIVER")));
     }
 }
 

@@ -37,10 +37,10 @@ class Engine;
 // the connection is closed and opened again (the keep-alive does that).
 class Connection {
 public:
-    // The ODBC driver name used when Qt has no QOCI driver: the name under which Oracle's
-    // own ODBC driver registers itself with the ODBC driver manager. Sites whose driver is
-    // registered under another name (for example "Oracle in OraClient11g_home1") change
-    // this constant.
+    // The ODBC driver name used when Qt has no QOCI driver and the connection has no
+    // "ODBC DRIVER" parameter: the name under which Oracle's own ODBC driver registers itself
+    // with the ODBC driver manager. Sites whose driver is registered under another name (for
+    // example "Oracle in OraClient11g_home1") set Login.INI [MAIN] ODBCDRIVER.
     static const char* const kOracleOdbcDriver;
 
     // Milliseconds the embedded engine waits for a lock held by another connection before it

@@ -34,7 +34,8 @@ QString oracleOdbcConnectionString(const QString& driver, const QString& service
 }
 
 std::unique_ptr<OracleEngine> OracleEngine::open(const QString& serviceName,
-                                                 const QString& userName, const QString& password) {
+                                                 const QString& userName, const QString& password,
+                                                 const QString& odbcDriver) {
     if (serviceName.trimmed().isEmpty())
         throw StationError(
             QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
@@ -47,9 +48,10 @@ std::unique_ptr<OracleEngine> OracleEngine::open(const QString& serviceName,
         engine->m_db.setPassword(password);
     } else if (QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
         engine->m_db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), engine->m_connectionName);
-        engine->m_db.setDatabaseName(
-            oracleOdbcConnectionString(QString::fromLatin1(Connection::kOracleOdbcDriver),
-                                       serviceName.trimmed(), userName, password));
+        engine->m_db.setDatabaseName(oracleOdbcConnectionString(
+            odbcDriver.trimmed().isEmpty() ? QString::fromLatin1(Connection::kOracleOdbcDriver)
+                                           : odbcDriver.trimmed(),
+            serviceName.trimmed(), userName, password));
     } else {
         engine->close();
         throw StationError(QStringLiteral("No Oracle database driver: Qt has neither the QOCI "

@@ -12,7 +12,8 @@ class OracleEngine : public Engine {
 public:
     // Raises StationError with the driver's message.
     static std::unique_ptr<OracleEngine> open(const QString& serviceName, const QString& userName,
-                                              const QString& password);
+                                              const QString& password,
+                                              const QString& odbcDriver = QString());
     ~OracleEngine() override;
 
     void run(const QString& sql, const BoundValues& values, ResultData* rows) override;
