@@ -92,6 +92,7 @@ private Q_SLOTS:
     void oldFormFallbacks_data();
     void oldFormFallbacks();
     void pairTextNotHexadecimalEndsStartUp();
+    void secondSessionRowRefusedEndsSilently();
     void noSystemRowEndsSilently();
     void oldSessionRowsCleanedOutsideBusyHours();
     void sessionCleanupGate_data();
@@ -255,6 +256,22 @@ void TestConnectDatabase::pairTextNotHexadecimalEndsStartUp() {
     } catch (const StationError& e) {
         QCOMPARE(e.message(), QStringLiteral("Error: not a Hex String"));
     }
+}
+
+void TestConnectDatabase::secondSessionRowRefusedEndsSilently() {
+    DemoSite site;
+    const int before = site.sessionNotes().size();
+    // The schema account may not write its own session row: only the first row goes in.
+    site.sql(QStringLiteral("create trigger no_main_row before insert on XT_XTLJ00 "
+                            "when NEW.BZ0000 like '%@0:0' "
+                            "begin select raise(abort, 'insufficient privileges'); end;"));
+    TfrmDB db(site.station, site.station.programFolder);
+    QCOMPARE(ConnectDatabase(site.station, db, QStringLiteral("A"), QStringLiteral("检验自助取单")),
+             -2);
+    QVERIFY(site.station.terminationRequested);
+    QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
+    QCOMPARE(site.sessionNotes().size(), before + 1);
+    QVERIFY(!db.DBHis.inTransaction());
 }
 
 void TestConnectDatabase::noSystemRowEndsSilently() {
