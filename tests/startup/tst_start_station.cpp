@@ -1,0 +1,168 @@
+#include "demo_database.h"
+#include "messages/message_helpers.h"
+#include "platform/single_instance.h"
+#include "startup/main_window.h"
+#include "startup/start_station.h"
+#include "startup/station.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace {
+
+// A demo site folder as the set-up lays it out: settings files, Keys.INI, the stand-in
+// card-reader library and the demo database.
+struct SiteFolder {
+    QTemporaryDir dir;
+    Station station;
+
+    SiteFolder() {
+        station.programFolder = dir.path();
+        station.currentFolder = dir.path();
+        const QString keys = station.programFile(QStringLiteral("Keys.INI"));
+        QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"), keys);
+        QFile::copy(QStringLiteral(STATION_BINARY_DIR "/src/ICK_DLL.so"),
+                    station.programFile(QStringLiteral("ICK_DLL.so")));
+        station.keys = StationKeys::load(keys);
+        DemoDatabaseOptions options;
+        options.keys = station.keys;
+        buildDemoDatabase(station.programFile(QStringLiteral("demo.db")), options);
+        writeGbk(station.programFile(QStringLiteral("Login.INI")),
+                 QStringLiteral("[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n"));
+        // In the busy hours no old session rows are removed.
+        station.clock =
+            std::make_unique<FixedClock>(QDateTime(QDate::currentDate(), QTime(8, 0, 0)));
+    }
+
+    int sessionRows() const {
+        sqlite3* db = nullptr;
+        sqlite3_open(station.programFile(QStringLiteral("demo.db")).toUtf8().constData(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select count(*) from XT_XTLJ00", -1, &st, nullptr);
+        const int count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return count;
+    }
+};
+
+TfrmMain* openMainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<TfrmMain*>(w); main && main->isVisible())
+            return main;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestStartStation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsToTheKioskWindow();
+    void failuresEndWithoutMainWindow_data();
+    void failuresEndWithoutMainWindow();
+    void secondInstanceEndsAtOnce();
+};
+
+void TestStartStation::startsToTheKioskWindow() {
+    SiteFolder site;
+    const int before = site.sessionRows();
+    QStringList children;
+    bool frameless = false;
+    QTimer::singleShot(300, [&] {
+        TfrmMain* main = openMainWindow();
+        QVERIFY(main);
+        frameless = main->windowFlags() & Qt::FramelessWindowHint;
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            children.append(sub->widget()->objectName());
+        main->close();
+    });
+    InitStationDefaults(site.station);
+    StartStation(site.station);
+
+    QCOMPARE(children, QStringList{QStringLiteral("frmJY_ZZQD")});
+    QVERIFY(frameless);
+    QCOMPARE(site.station.SystemCode, QStringLiteral("A"));
+    QCOMPARE(site.station.OperatorName, QStringLiteral("GUEST"));
+    QVERIFY(site.station.cardReader);
+    QCOMPARE(site.station.readers.ReaderCount, 1);
+    QCOMPARE(site.sessionRows(), before + 2);
+    QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
+}
+
+void TestStartStation::failuresEndWithoutMainWindow_data() {
+    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("errorDialog");
+    QTest::newRow("no card-reader library") << "library"
+                                            << "初始化失败！找不到读卡动态连接库" << true;
+    QTest::newRow("no Keys.INI") << "keys"
+                                 << "初始化失败！" << true;
+    QTest::newRow("FirstLogin.INI not hexadecimal")
+        << "firstlogin"
+        << "初始化失败！Error: not a Hex String" << true;
+    QTest::newRow("database missing") << "database"
+                                      << "第一次连接数据库失败！" << false;
+}
+
+void TestStartStation::failuresEndWithoutMainWindow() {
+    QFETCH(QString, breakage);
+    QFETCH(QString, message);
+    QFETCH(bool, errorDialog);
+    SiteFolder site;
+    if (breakage == QLatin1String("library"))
+        QFile::remove(site.station.programFile(QStringLiteral("ICK_DLL.so")));
+    if (breakage == QLatin1String("keys"))
+        site.station.keys = StationKeys();
+    if (breakage == QLatin1String("firstlogin"))
+        writeGbk(site.station.programFile(QStringLiteral("FirstLogin.INI")),
+                 QStringLiteral("[MAIN]\nFirstName=ZZ====ZZ++++\nFirstPass=ZZ====ZZ++++\n"));
+    if (breakage == QLatin1String("database"))
+        QFile::remove(site.station.programFile(QStringLiteral("demo.db")));
+
+    bool mainWindowSeen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout,
+                     [&] { mainWindowSeen |= openMainWindow() != nullptr; });
+    watcher.start(10);
+    InitStationDefaults(site.station);
+    StartStation(site.station);
+
+    QVERIFY(!mainWindowSeen);
+    QVERIFY(!openMainWindow());
+    const auto& boxes = site.station.recordedDialogs()->boxes;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].errorDialog, errorDialog);
+    if (errorDialog)
+        QCOMPARE(boxes[0].caption, QStringLiteral("错误"));
+    QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
+    if (breakage == QLatin1String("keys"))
+        QVERIFY(boxes[0].text.contains(QStringLiteral("Keys.INI")));
+}
+
+void TestStartStation::secondInstanceEndsAtOnce() {
+    SiteFolder site;
+    const int before = site.sessionRows();
+    SingleInstance running(StationCaption());
+    if (!running.acquire())
+        QSKIP("a station is running on this machine");
+    InitStationDefaults(site.station);
+    StartStation(site.station);
+    const auto& boxes = site.station.recordedDialogs()->boxes;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].caption, QStringLiteral("注意"));
+    QCOMPARE(boxes[0].text, QStringLiteral("应用程序正在运行!"));
+    QCOMPARE(boxes[0].kind, int(BoxInformation));
+    QCOMPARE(site.sessionRows(), before); // nothing was connected
+    QVERIFY(!openMainWindow());
+}
+
+QTEST_MAIN(TestStartStation)
+#include "tst_start_station.moc"
