@@ -3,9 +3,7 @@
 // A small hospital database for the sign-in tests: the demo schema, a database account for the
 // test's connection, fresh keys and fresh staff passwords, all made at run time.
 
-#include "database/connection.h"
-#include "database/embedded_accounts.h"
-#include "database/query.h"
+#include "hospital_fixture.h"
 #include "messages/station_error.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
@@ -49,60 +47,12 @@ inline StationKeys freshKeys() {
     return keys;
 }
 
-// Runs a script of several statements directly on the SQLite file.
-inline bool runScript(const QString& databasePath, const QByteArray& script, QString* error) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(databasePath.toUtf8().constData(), &db) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return false;
-    }
-    char* message = nullptr;
-    const bool ok = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) == SQLITE_OK;
-    if (!ok)
-        *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return ok;
-}
-
-// The database file, the account and the station's keys. Rows are written through a
-// connection of our own, with bound values and a commit, as the station's engine sees them.
-class Fixture {
+// The hospital database of HospitalFixture with the sign-in test's own account and keys.
+class Fixture : public HospitalFixture {
 public:
-    QTemporaryDir dir;
-    QString databasePath;
-    QString accountName = QStringLiteral("SIGNIN_TEST");
-    QString accountPassword = freshPassword();
     StationKeys keys = freshKeys();
 
-    // Creates the database from demo/schema.sql with the test's account. Empty on success,
-    // else what went wrong.
-    QString create() {
-        if (!dir.isValid())
-            return QStringLiteral("no temporary folder");
-        databasePath = dir.filePath(QStringLiteral("hospital.db"));
-        const QByteArray schema =
-            readBytes(QStringLiteral(STATION_SOURCE_DIR) + QStringLiteral("/demo/schema.sql"));
-        if (schema.isEmpty())
-            return QStringLiteral("demo/schema.sql is missing");
-        QString error;
-        if (!runScript(databasePath, schema, &error))
-            return QStringLiteral("schema: ") + error;
-        try {
-            addEmbeddedAccount(databasePath, accountName, accountPassword);
-        } catch (const StationError& e) {
-            return e.message();
-        }
-        return {};
-    }
-
-    void configure(Connection& connection) const {
-        connection.setProgramFolder(dir.path());
-        connection.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:hospital.db"));
-        connection.setParam(QStringLiteral("USER NAME"), accountName);
-        connection.setParam(QStringLiteral("PASSWORD"), accountPassword);
-    }
+    Fixture() { accountName = QStringLiteral("SIGNIN_TEST"); }
 
     PasswordKeys passwordKeys() const { return PasswordKeys::fromStationKeys(keys); }
 
@@ -111,36 +61,6 @@ public:
     }
     QString digest(int staffNo, const QString& plain) const {
         return QString::fromLatin1(StaffPasswordDigest(staffNo, toGbk(plain), passwordKeys()));
-    }
-
-    // Runs one writing statement with its values and commits, on a connection of its own.
-    void write(const QString& sql, const QVariantList& values = {}) {
-        Connection connection(QStringLiteral("Fixture"));
-        configure(connection);
-        Query q(connection);
-        q.add(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(QStringLiteral("P%1").arg(i + 1), values[i]);
-        q.exec();
-        q.close();
-        q.clear();
-        q.add(QStringLiteral("Commit"));
-        q.exec();
-        connection.close();
-    }
-
-    // First column of the first row ("<no row>" when there is none).
-    QString read(const QString& sql, const QVariantList& values = {}) {
-        Connection connection(QStringLiteral("Fixture"));
-        configure(connection);
-        Query q(connection);
-        q.add(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(QStringLiteral("P%1").arg(i + 1), values[i]);
-        q.open();
-        const QString value = q.isEmpty() ? QStringLiteral("<no row>") : q.field(0).asText();
-        connection.close();
-        return value;
     }
 
     void addSystem(const QString& code, const QString& mode, const QVariant& flag) {

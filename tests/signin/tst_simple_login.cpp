@@ -272,7 +272,7 @@ void TestSimpleLogin::staffNumberListed() {
 
 void TestSimpleLogin::failingPermissionQueryRefuses() {
     QString error;
-    QVERIFY2(runScript(fx->databasePath, "DROP TABLE XT_XTCS00", &error), qPrintable(error));
+    QVERIFY2(fx->runScript("DROP TABLE XT_XTCS00", &error), qPrintable(error));
     TfrmSimpleLogin w(*station, *db);
     w.show();
     w.edtUser->setText(QStringLiteral("S112"));
@@ -293,7 +293,7 @@ void TestSimpleLogin::failingPermissionQueryRefuses() {
 
 void TestSimpleLogin::failingLookupShowsErrorAndStays() {
     QString error;
-    QVERIFY2(runScript(fx->databasePath, "DROP TABLE BM_YGBM00", &error), qPrintable(error));
+    QVERIFY2(fx->runScript("DROP TABLE BM_YGBM00", &error), qPrintable(error));
     TfrmSimpleLogin w(*station, *db);
     w.show();
     w.edtUser->setText(QStringLiteral("S112"));

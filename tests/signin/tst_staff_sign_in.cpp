@@ -373,10 +373,9 @@ void TestStaffSignIn::flagMinusOneWritesNothing() {
 
 void TestStaffSignIn::missingFlagColumnFallsBackToMinusOne() {
     QString error;
-    QVERIFY2(runScript(fx->databasePath,
-                       "DROP TABLE XT_YYXT00; CREATE TABLE XT_YYXT00 (XTDM00 TEXT PRIMARY KEY, "
-                       "XTMC00 TEXT, DLFS00 TEXT);",
-                       &error),
+    QVERIFY2(fx->runScript("DROP TABLE XT_YYXT00; CREATE TABLE XT_YYXT00 (XTDM00 TEXT PRIMARY KEY, "
+                           "XTMC00 TEXT, DLFS00 TEXT);",
+                           &error),
              qPrintable(error));
     fx->write(QStringLiteral("insert into XT_YYXT00 (XTDM00, DLFS00) values ('J', '0')"));
 
@@ -396,10 +395,9 @@ void TestStaffSignIn::missingFlagColumnFallsBackToMinusOne() {
 void TestStaffSignIn::failingUpdateEscapes() {
     fx->addSystem(QStringLiteral("J"), QStringLiteral("0"), QStringLiteral("1"));
     QString error;
-    QVERIFY2(runScript(fx->databasePath,
-                       "CREATE TRIGGER no_digest BEFORE UPDATE ON BM_YGBM00 "
-                       "BEGIN SELECT RAISE(ABORT, 'digest refused'); END;",
-                       &error),
+    QVERIFY2(fx->runScript("CREATE TRIGGER no_digest BEFORE UPDATE ON BM_YGBM00 "
+                           "BEGIN SELECT RAISE(ABORT, 'digest refused'); END;",
+                           &error),
              qPrintable(error));
     QVERIFY_THROWS_EXCEPTION(StationError,
                              verify(QStringLiteral("J"), QStringLiteral("ABC"), plain["ABC"]));
@@ -407,7 +405,7 @@ void TestStaffSignIn::failingUpdateEscapes() {
     ExecSqlOn(*query, QStringLiteral("RollBack"));
 
     // Without the settings table even the fallback statement fails, and that escapes too.
-    QVERIFY2(runScript(fx->databasePath, "DROP TABLE XT_YYXT00", &error), qPrintable(error));
+    QVERIFY2(fx->runScript("DROP TABLE XT_YYXT00", &error), qPrintable(error));
     QVERIFY_THROWS_EXCEPTION(StationError,
                              verify(QStringLiteral("J"), QStringLiteral("ABC"), plain["ABC"]));
 }
