@@ -6,6 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql
     nettle-dev libsqlite3-dev sqlite3
     xvfb xauth fonts-wqy-zenhei poppler-utils espeak-ng
+    g++-mingw-w64-x86-64-posix
 )
 missing=()
 for p in "${packages[@]}"; do

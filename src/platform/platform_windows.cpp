@@ -6,12 +6,16 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-// winsock2.h must come before windows.h.
+// The order matters: winsock2.h before windows.h, and windows.h before the headers that use
+// its types. Each stands in a block of its own so that include sorting keeps the order.
+#include <winsock2.h>
+
+#include <ws2tcpip.h>
+
+#include <windows.h>
+
 #include <shellapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
-#include <winsock2.h>
-#include <ws2tcpip.h>
 
 #include <QDate>
 #include <QDir>
