@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QLocale>
 
+#include <memory>
+
 void InitStationDefaults(Station& station) {
     ReadKioskSettings(station);
     station.SystemCode = QStringLiteral("A");
@@ -37,6 +39,10 @@ void setDisplayConventions() {
 
 void StartStation(Station& station) {
     auto* dialogs = dynamic_cast<WidgetDialogs*>(station.dialogs.get());
+    // The printer and the data module outlive the error guard: the start-up error dialog saves
+    // and prints through them, so they must not be gone by the time it opens.
+    std::unique_ptr<StationPrinter> printer;
+    std::unique_ptr<TfrmDB> db;
     try {
         setDisplayConventions();
         ReadSiteSettings(station);
@@ -53,18 +59,21 @@ void StartStation(Station& station) {
         library->load(station.programFolder);
         station.cardReader = std::move(library);
 
-        StationPrinter printer(station);
-        TfrmDB db(station, station.programFolder);
+        printer = std::make_unique<StationPrinter>(station);
+        db = std::make_unique<TfrmDB>(station, station.programFolder);
         if (dialogs)
-            dialogs->attach(&db, &printer);
+            dialogs->attach(db.get(), printer.get());
 
-        if (ConnectDatabase(station, db, station.SystemCode, StationCaption()) == -2)
+        if (ConnectDatabase(station, *db, station.SystemCode, StationCaption()) == -2) {
+            if (dialogs)
+                dialogs->attach(nullptr, nullptr);
             return;
+        }
 
-        BuildReaderConfiguration(station, db);
+        BuildReaderConfiguration(station, *db);
 
-        TfrmMain main(station, StationWindows(station, db, printer));
-        main.signIn = [&station, &db, &main] { return RunSimpleLogin(station, db, &main); };
+        TfrmMain main(station, StationWindows(station, *db, *printer));
+        main.signIn = [&station, &db, &main] { return RunSimpleLogin(station, *db, &main); };
         QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
             if (main.isMinimized())
                 main.showNormal();

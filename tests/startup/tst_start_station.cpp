@@ -1,5 +1,7 @@
 #include "demo_database.h"
+#include "messages/error_dialog.h"
 #include "messages/message_helpers.h"
+#include "messages/widget_dialogs.h"
 #include "platform/single_instance.h"
 #include "startup/main_window.h"
 #include "startup/start_station.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -39,15 +42,46 @@ struct SiteFolder {
             std::make_unique<FixedClock>(QDateTime(QDate::currentDate(), QTime(8, 0, 0)));
     }
 
-    int sessionRows() const {
+    int sessionRows() const { return count("select count(*) from XT_XTLJ00"); }
+
+    int count(const char* sql) const {
         sqlite3* db = nullptr;
         sqlite3_open(station.programFile(QStringLiteral("demo.db")).toUtf8().constData(), &db);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "select count(*) from XT_XTLJ00", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         const int count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
         sqlite3_finalize(st);
         sqlite3_close(db);
         return count;
+    }
+
+    void run(const char* sql) const {
+        sqlite3* db = nullptr;
+        sqlite3_open(station.programFile(QStringLiteral("demo.db")).toUtf8().constData(), &db);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+};
+
+// The production error dialog, saved from once it is open; other boxes are only recorded.
+class SavingDialogs : public WidgetDialogs {
+public:
+    explicit SavingDialogs(Station& station) : WidgetDialogs(station) {}
+    QStringList boxes;
+    QStringList errorDialogs;
+
+    void showBox(const QString&, const QString& text, int) override { boxes << text; }
+    void showErrorDialog(const QString& title, const QString& text,
+                         const QString& details) override {
+        errorDialogs << text;
+        QTimer::singleShot(50, [] {
+            auto* dialog = qobject_cast<TfrmMessage*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->Button1->click();
+            dialog->btnOK->click();
+        });
+        WidgetDialogs::showErrorDialog(title, text, details);
     }
 };
 
@@ -69,6 +103,7 @@ private Q_SLOTS:
     void failuresEndWithoutMainWindow_data();
     void failuresEndWithoutMainWindow();
     void secondInstanceEndsAtOnce();
+    void startUpErrorDialogSavesThroughTheDataModule();
 };
 
 void TestStartStation::startsToTheKioskWindow() {
@@ -161,6 +196,27 @@ void TestStartStation::secondInstanceEndsAtOnce() {
     QCOMPARE(boxes[0].text, QStringLiteral("应用程序正在运行!"));
     QCOMPARE(boxes[0].kind, int(BoxInformation));
     QCOMPARE(site.sessionRows(), before); // nothing was connected
+    QVERIFY(!openMainWindow());
+}
+
+// A failure after the connection (here the card-kind table is missing) shows the start-up error
+// dialog while the data module is still there: saving it writes an error row.
+void TestStartStation::startUpErrorDialogSavesThroughTheDataModule() {
+    SiteFolder site;
+    site.run("drop table IC_KLDM00");
+    auto dialogs = std::make_unique<SavingDialogs>(site.station);
+    SavingDialogs* seen = dialogs.get();
+    site.station.dialogs = std::move(dialogs);
+    const int before = site.count("select count(*) from XT_ERROR0");
+
+    InitStationDefaults(site.station);
+    StartStation(site.station);
+
+    QCOMPARE(seen->errorDialogs.size(), 1);
+    QVERIFY2(seen->errorDialogs[0].startsWith(QStringLiteral("初始化失败！")),
+             qPrintable(seen->errorDialogs[0]));
+    QVERIFY2(seen->boxes.isEmpty(), qPrintable(seen->boxes.join(QLatin1Char('|'))));
+    QCOMPARE(site.count("select count(*) from XT_ERROR0"), before + 1);
     QVERIFY(!openMainWindow());
 }
 
