@@ -43,11 +43,12 @@ void StartStation(Station& station) {
     // and prints through them, so they must not be gone by the time it opens.
     std::unique_ptr<StationPrinter> printer;
     std::unique_ptr<TfrmDB> db;
+    // The single-instance marker is held until the process ends, error dialog included.
+    SingleInstance instance(StationCaption());
     try {
         setDisplayConventions();
         ReadSiteSettings(station);
 
-        SingleInstance instance(StationCaption());
         if (!instance.acquire()) {
             CaptionBox(station, QStringLiteral("注意"), QStringLiteral("应用程序正在运行!"),
                        BoxInformation);
