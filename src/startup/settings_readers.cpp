@@ -10,7 +10,11 @@
 #include <QSaveFile>
 
 int ReadWholeNumber(const QString& text, int defaultValue) {
+    // Leading spaces are passed over, as the framework's number conversion does; trailing
+    // ones make the text no number.
     QString digits = text;
+    while (digits.startsWith(QLatin1Char(' ')))
+        digits.remove(0, 1);
     bool negative = false;
     if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) {
         negative = digits.startsWith(QLatin1Char('-'));

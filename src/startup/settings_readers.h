@@ -11,6 +11,7 @@ void ReadKioskSettings(Station& station);
 // disclaimer csbb.ini in the current folder. A failure to write csbb.ini raises StationError.
 void ReadSiteSettings(Station& station);
 
-// A whole number as the settings read it: decimal, or hexadecimal after "0x" or "$", with an
-// optional sign; defaultValue when the text is no whole number of 32 bits.
+// A whole number as the settings read it: leading spaces passed over, an optional sign, then
+// decimal digits, or hexadecimal after "0x" or "$"; defaultValue when the text is no whole
+// number of 32 bits.
 int ReadWholeNumber(const QString& text, int defaultValue);

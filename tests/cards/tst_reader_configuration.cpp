@@ -80,7 +80,8 @@ void TestReaderConfiguration::readerPorts_data() {
     QTest::newRow("1;2; written: third reader on port 1")
         << "1;2;;" << 1 << QList<int>{1, 2, 1, 0} << 3;
     QTest::newRow("not a number gives port 1") << "x;" << 1 << QList<int>{1, 0, 0, 0} << 1;
-    QTest::newRow("blank before the number") << " 2;" << 1 << QList<int>{1, 0, 0, 0} << 1;
+    QTest::newRow("space before the number") << " 2;" << 1 << QList<int>{2, 0, 0, 0} << 1;
+    QTest::newRow("space after the number") << "2 ;" << 1 << QList<int>{1, 0, 0, 0} << 1;
     QTest::newRow("empty entry gives port 1") << ";" << 1 << QList<int>{1, 0, 0, 0} << 1;
     QTest::newRow("text after the last separator is no entry")
         << "3;abc" << 1 << QList<int>{3, 0, 0, 0} << 1;

@@ -201,6 +201,9 @@ void TestSettings::wholeNumbers_data() {
     QTest::newRow("overflow") << "4294967296" << 9;
     QTest::newRow("bare prefix") << "0x" << 9;
     QTest::newRow("inner blank") << "1 2" << 9;
+    QTest::newRow("leading spaces") << "  2" << 2;
+    QTest::newRow("leading tab") << "\t2" << 9;
+    QTest::newRow("trailing blank") << "2 " << 9;
     QTest::newRow("empty") << "" << 9;
 }
 
