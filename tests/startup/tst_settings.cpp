@@ -4,6 +4,7 @@
 #include "startup/station.h"
 #include "test_support.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void iniReader();
     void iniReaderSurvivesHostileFiles_data();
     void iniReaderSurvivesHostileFiles();
+    void iniReaderKeepsReadableSectionAfterRandomBytes();
     void kioskDefaultsWithoutFile();
     void kioskValues_data();
     void kioskValues();
@@ -121,6 +123,18 @@ void TestSettings::iniReaderSurvivesHostileFiles() {
     const IniFile ini = IniFile::parse(file);
     QCOMPARE(ini.value(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("dflt")),
              expectedK);
+}
+
+void TestSettings::iniReaderKeepsReadableSectionAfterRandomBytes() {
+    // Whatever garbage comes first, a well-formed section after a line break is still read.
+    QRandomGenerator rng(20261213);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray garbage(int(rng.bounded(600)), Qt::Uninitialized);
+        for (char& c : garbage)
+            c = char(rng.bounded(256));
+        const IniFile ini = IniFile::parse(garbage + "\r\n[ZZQD]\r\nBLXXSJ= 7 \r\n");
+        QCOMPARE(ini.value(QStringLiteral("zzqd"), QStringLiteral("blxxsj")), QStringLiteral("7"));
+    }
 }
 
 void TestSettings::kioskDefaultsWithoutFile() {
