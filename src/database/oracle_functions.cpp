@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QVector>
 #include <cmath>
+#include <limits>
 #include <sqlite3.h>
 
 const char* const kSequenceTableDdl =
@@ -670,7 +671,14 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
         return;
     }
-    int start = int(std::trunc(startValue));
+    // Positions and lengths beyond the text mean the same as the text's own size; clamping
+    // first keeps the conversion to int defined for any number.
+    auto clamped = [n](double v) {
+        if (std::isnan(v))
+            return 0;
+        return int(std::trunc(qBound(-double(n) - 1, v, double(n) + 1)));
+    };
+    int start = clamped(startValue);
     if (start == 0)
         start = 1;
     int from = start > 0 ? start - 1 : n + start;
@@ -678,7 +686,7 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    const int count = argc > 2 ? int(std::trunc(lengthValue)) : n;
+    const int count = argc > 2 ? clamped(lengthValue) : n;
     resultText(ctx, fromCodePoints(points, from, count));
 }
 
@@ -698,6 +706,11 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const int n = int(hay.size()), m = int(needle.size());
+    // A start beyond either end finds nothing (and must not be stepped past int's range).
+    if (position > n || position < -n) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
     auto matchesAt = [&](int at) {
         if (at < 0 || at + m > n)
             return false;
@@ -803,8 +816,18 @@ template <bool subtract> void fnDateArithmetic(sqlite3_context* ctx, int, sqlite
             resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
             return;
         }
-        const qint64 seconds = qint64(std::llround(days * 86400.0));
-        resultText(ctx, formatEmbeddedDate(date.addSecs(subtract ? -seconds : seconds)));
+        // Dates stay within the server's years; a day count past them is refused before it
+        // is converted to seconds.
+        const QDateTime result =
+            std::isfinite(days) && std::fabs(days) < 4e6
+                ? date.addSecs((subtract ? -1 : 1) * qint64(std::llround(days * 86400.0)))
+                : QDateTime();
+        if (!result.isValid() || result.date().year() < 1 || result.date().year() > 9999) {
+            resultError(ctx, QStringLiteral("ORA-01841: (full) year must be between -4713 and "
+                                            "+9999, and not be 0"));
+            return;
+        }
+        resultText(ctx, formatEmbeddedDate(result));
         return;
     }
     double a = 0, b = 0;
@@ -815,8 +838,15 @@ template <bool subtract> void fnDateArithmetic(sqlite3_context* ctx, int, sqlite
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
         sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
         const qlonglong x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
-        sqlite3_result_int64(ctx, subtract ? x - y : x + y);
-        return;
+        // Past the whole-number range the result is given as a real, as SQLite's own + does.
+        const qlonglong most = std::numeric_limits<qlonglong>::max();
+        const qlonglong least = std::numeric_limits<qlonglong>::min();
+        const bool overflows = subtract ? (y < 0 && x > most + y) || (y > 0 && x < least + y)
+                                        : (y > 0 && x > most - y) || (y < 0 && x < least - y);
+        if (!overflows) {
+            sqlite3_result_int64(ctx, subtract ? x - y : x + y);
+            return;
+        }
     }
     sqlite3_result_double(ctx, subtract ? a - b : a + b);
 }

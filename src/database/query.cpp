@@ -119,15 +119,21 @@ qlonglong Field::asInteger() const {
     case QMetaType::Bool:
         return m_value.toLongLong();
     case QMetaType::Double:
-    case QMetaType::Float:
-        return qlonglong(m_value.toDouble());
+    case QMetaType::Float: {
+        // Only numbers inside the whole-number range convert (the conversion of any other,
+        // or of a NaN, is undefined).
+        const double d = m_value.toDouble();
+        if (d > -9.2e18 && d < 9.2e18)
+            return qlonglong(d);
+        throw StationError(QStringLiteral("'%1' is not a valid integer value").arg(asText()));
+    }
     default: {
         const QString text = asText().trimmed();
         const qlonglong v = text.toLongLong(&ok);
         if (ok)
             return v;
         const double d = text.toDouble(&ok);
-        if (ok && d == qlonglong(d))
+        if (ok && d > -9.2e18 && d < 9.2e18 && d == qlonglong(d))
             return qlonglong(d);
         throw StationError(QStringLiteral("'%1' is not a valid integer value").arg(asText()));
     }

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <atomic>
+#include <limits>
 #include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
@@ -259,6 +260,10 @@ SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
     cached.adapted = adaptedFor(sql);
     if (cached.adapted->kind == AdaptedStatement::Kind::Statement) {
         const QByteArray text = cached.adapted->text.toUtf8();
+        // SQLite stops reading at a NUL: the rest of the statement (a WHERE clause, say)
+        // would be dropped without a word.
+        if (text.contains('\0'))
+            throw StationError(QStringLiteral("ORA-00911: invalid character"));
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &cached.stmt, &tail) !=
             SQLITE_OK) {
@@ -268,15 +273,22 @@ SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
         if (!cached.stmt)
             throw StationError(QStringLiteral("ORA-00900: invalid SQL statement"));
         // Anything after the first statement other than blanks, ";" and comments is refused:
-        // one query object runs one statement.
-        const QByteArray rest = QByteArray(tail).trimmed();
-        if (!rest.isEmpty() && !rest.startsWith(';') && !rest.startsWith("--")) {
-            sqlite3_finalize(cached.stmt);
-            throw StationError(QStringLiteral("ORA-00933: SQL command not properly ended"));
-        }
-        if (rest.startsWith(';') && !QByteArray(rest.mid(1)).trimmed().isEmpty()) {
-            sqlite3_finalize(cached.stmt);
-            throw StationError(QStringLiteral("ORA-00911: invalid character"));
+        // one query object runs one statement. SQLite itself tells whether the rest holds a
+        // statement (a comment line may come before one).
+        const char* const end = text.constData() + text.size();
+        while (tail && tail < end) {
+            sqlite3_stmt* next = nullptr;
+            const char* nextTail = nullptr;
+            const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &next, &nextTail);
+            const bool more = rc != SQLITE_OK || next != nullptr;
+            sqlite3_finalize(next);
+            if (more) {
+                sqlite3_finalize(cached.stmt);
+                throw StationError(QStringLiteral("ORA-00933: SQL command not properly ended"));
+            }
+            if (!nextTail || nextTail <= tail)
+                break;
+            tail = nextTail;
         }
         const int count = sqlite3_bind_parameter_count(cached.stmt);
         cached.parameterNames.resize(count);
@@ -322,9 +334,17 @@ void SqliteEngine::bindValues(Cached& cached, const BoundValues& values) {
                 rc = sqlite3_bind_int64(cached.stmt, at, value.toLongLong());
                 break;
             case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(cached.stmt, at, qint64(value.toULongLong()));
+            case QMetaType::ULongLong: {
+                const quint64 v = value.toULongLong();
+                if (v <= quint64(std::numeric_limits<qint64>::max())) {
+                    rc = sqlite3_bind_int64(cached.stmt, at, qint64(v));
+                } else { // past the signed range: its digits, as the server keeps them
+                    const QByteArray digits = QByteArray::number(v);
+                    rc = sqlite3_bind_text(cached.stmt, at, digits.constData(), int(digits.size()),
+                                           SQLITE_TRANSIENT);
+                }
                 break;
+            }
             case QMetaType::Double:
             case QMetaType::Float:
                 rc = sqlite3_bind_double(cached.stmt, at, value.toDouble());
@@ -336,22 +356,40 @@ void SqliteEngine::bindValues(Cached& cached, const BoundValues& values) {
                 break;
             }
             case QMetaType::QDateTime: {
+                if (!value.toDateTime().isValid()) { // no date: null, as the server has it
+                    rc = sqlite3_bind_null(cached.stmt, at);
+                    break;
+                }
                 const QByteArray text = formatEmbeddedDate(value.toDateTime());
                 rc = sqlite3_bind_text(cached.stmt, at, text.constData(), int(text.size()),
                                        SQLITE_TRANSIENT);
                 break;
             }
             case QMetaType::QDate: {
+                if (!value.toDate().isValid()) {
+                    rc = sqlite3_bind_null(cached.stmt, at);
+                    break;
+                }
                 const QByteArray text = formatEmbeddedDate(QDateTime(value.toDate(), QTime(0, 0)));
                 rc = sqlite3_bind_text(cached.stmt, at, text.constData(), int(text.size()),
                                        SQLITE_TRANSIENT);
                 break;
             }
             default: {
-                // Texts; the server keeps an empty text as null.
-                const QString text = value.typeId() == QMetaType::QString
-                                         ? *static_cast<const QString*>(value.constData())
-                                         : value.toString();
+                // Texts; the server keeps an empty text as null. A value of a kind that has
+                // no text form (a list, a map) is refused rather than stored as null.
+                QString text;
+                if (value.typeId() == QMetaType::QString) {
+                    text = *static_cast<const QString*>(value.constData());
+                } else {
+                    QVariant converted = value;
+                    if (!converted.convert(QMetaType::fromType<QString>()))
+                        throw StationError(
+                            QStringLiteral("ORA-00932: inconsistent datatypes: a value of type "
+                                           "%1 cannot be bound to :%2")
+                                .arg(QString::fromLatin1(value.typeName()), name));
+                    text = converted.toString();
+                }
                 if (text.isEmpty()) {
                     rc = sqlite3_bind_null(cached.stmt, at);
                 } else {

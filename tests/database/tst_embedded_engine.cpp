@@ -5,6 +5,7 @@
 #include "messages/station_error.h"
 
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -79,6 +80,11 @@ private slots:
     void cachedStatementSeesSchemaChanges();
     void syntaxErrorRaises();
     void onlyOneStatementRuns();
+    void hostileStatementsFailCleanly_data();
+    void hostileStatementsFailCleanly();
+    void oddBoundValues_data();
+    void oddBoundValues();
+    void numbersOutsideTheWholeNumberRange();
     void statementLog();
     void closingTheConnectionClosesQueries();
     void lostDatabaseFileIsReported();
@@ -243,6 +249,14 @@ void TestEmbeddedEngine::functions_data() {
     QTest::newRow("instr second occurrence") << "instr('abcabc', 'b', 1, 2)" << QVariant(5LL);
     QTest::newRow("instr backwards") << "instr('abcabc', 'b', -1)" << QVariant(5LL);
     QTest::newRow("instr of null") << "instr(null, 'a')" << null;
+    QTest::newRow("substr with a huge length") << "substr('abc', 2, 1e20)" << QVariant("bc");
+    QTest::newRow("substr from a huge start") << "substr('abc', 1e20)" << null;
+    QTest::newRow("instr from the largest position")
+        << "instr('abc', 'bc', 2147483647)" << QVariant(0LL);
+    QTest::newRow("date plus a huge day count is refused")
+        << "nvl(to_char(trunc(sysdate) + 1e300, 'YYYYMMDD'), 'refused')" << QVariant("<error>");
+    QTest::newRow("whole-number sum past the integer range")
+        << "trunc(8900000000000000000) + 8900000000000000000" << QVariant(1.78e19);
     QTest::newRow("length chinese") << "length('检验')" << QVariant(2LL);
     QTest::newRow("length of empty is null") << "length('')" << null;
     QTest::newRow("trim") << "trim('  a b  ')" << QVariant("a b");
@@ -261,6 +275,12 @@ void TestEmbeddedEngine::functions_data() {
 void TestEmbeddedEngine::functions() {
     QFETCH(QString, expression);
     QFETCH(QVariant, expected);
+    if (expected == QVariant("<error>")) {
+        const QString error = errorOf(
+            [&] { scalar(*m_reader, QStringLiteral("select %1 from dual").arg(expression)); });
+        QVERIFY2(!error.isEmpty(), "no error");
+        return;
+    }
     const QVariant got = scalar(*m_reader, QStringLiteral("select %1 from dual").arg(expression));
     if (!expected.isValid()) {
         QVERIFY2(got.isNull(), qPrintable(got.toString()));
@@ -723,6 +743,94 @@ void TestEmbeddedEngine::onlyOneStatementRuns() {
     q.add("select NAME from T where ID=1; delete from T");
     QVERIFY(!errorOf([&] { q.open(); }).isEmpty());
     QCOMPARE(scalar(c, "select count(*) from T").toLongLong(), 5LL);
+}
+
+void TestEmbeddedEngine::hostileStatementsFailCleanly_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("runs");
+    QString nul = QStringLiteral("delete from T");
+    nul += QChar(0);
+    nul += QStringLiteral(" where ID=1");
+    QTest::newRow("NUL inside the statement") << nul << false;
+    QString nulInLiteral = QStringLiteral("select count(*) from T where NAME='a");
+    nulInLiteral += QChar(0);
+    nulInLiteral += QStringLiteral("'");
+    QTest::newRow("NUL inside a literal") << nulInLiteral << false;
+    QTest::newRow("second statement after a comment")
+        << "select NAME from T where ID=1; -- note\ndelete from T" << false;
+    QTest::newRow("unterminated literal") << "select NAME from T where NAME='one" << false;
+    QTest::newRow("unterminated literal with rownum")
+        << "select NAME from T where rownum=1 and NAME='one" << false;
+    QTest::newRow("unterminated quoted name") << "select \"NAME from T" << false;
+    QTest::newRow("unterminated comment") << "select NAME from T /* where" << true;
+    QTest::newRow("open bracket") << "select (NAME from T where rownum<=2" << false;
+    QTest::newRow("close bracket") << "select NAME) from T where rownum<=2" << false;
+    QTest::newRow("close bracket first") << ")) select NAME from T where rownum=1 ((" << false;
+    QTest::newRow("only symbols") << "|| / + ( ) ,'" << false;
+    QString huge = QStringLiteral("select count(*) from T where NAME not in ('x0'");
+    for (int i = 1; i < 100000; ++i)
+        huge += QStringLiteral(",'x%1'").arg(i);
+    huge += QStringLiteral(") and rownum<=10");
+    QTest::newRow("a statement of a megabyte") << huge << true;
+}
+
+// A hostile statement raises an error (or runs) and leaves the data as it was.
+void TestEmbeddedEngine::hostileStatementsFailCleanly() {
+    QFETCH(QString, sql);
+    QFETCH(bool, runs);
+    TestDatabase tdb(kItems);
+    Connection c(QStringLiteral("His_DB"));
+    tdb.configure(c);
+    Query q(c);
+    q.add(sql);
+    const QString error = errorOf([&] { q.open(); });
+    if (runs)
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    else
+        QVERIFY(!error.isEmpty());
+    QCOMPARE(scalar(c, "select count(*) from T").toLongLong(), 5LL);
+    QVERIFY(!c.inTransaction());
+}
+
+void TestEmbeddedEngine::oddBoundValues_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected"); // "<null>" or "<error>" or the text read back
+    QTest::newRow("invalid date and time") << QVariant(QDateTime()) << "<null>";
+    QTest::newRow("invalid date") << QVariant(QDate()) << "<null>";
+    QTest::newRow("largest unsigned")
+        << QVariant(std::numeric_limits<quint64>::max()) << "18446744073709551615";
+    QTest::newRow("list of texts") << QVariant(QStringList{"a", "b"}) << "<error>";
+    QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}}) << "<error>";
+    QTest::newRow("char") << QVariant(QChar(u'x')) << "x";
+}
+
+// A value of a kind that has no SQL form is refused, never stored as null or garbage.
+void TestEmbeddedEngine::oddBoundValues() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QVariant got;
+    const QString error = errorOf([&] {
+        got = scalar(*m_reader, "select :v from dual", {{"v", value}});
+    });
+    if (expected == QLatin1String("<error>")) {
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (expected == QLatin1String("<null>"))
+        QVERIFY2(got.isNull(), qPrintable(got.toString()));
+    else
+        QCOMPARE(Field("V", got).asText(), expected);
+}
+
+// Numbers too large for a whole number are refused by asInteger, not converted at random.
+void TestEmbeddedEngine::numbersOutsideTheWholeNumberRange() {
+    Query q(*m_reader);
+    q.add("select 1e300 R, '1e300' T, 9.5 S from dual");
+    q.open();
+    QVERIFY(!errorOf([&] { q.asInteger("R"); }).isEmpty());
+    QVERIFY(!errorOf([&] { q.asInteger("T"); }).isEmpty());
+    QCOMPARE(q.asInteger("S"), 9);
 }
 
 void TestEmbeddedEngine::statementLog() {
