@@ -72,8 +72,13 @@ OracleEngine::~OracleEngine() {
 
 void OracleEngine::beginTransaction() {
     // Qt's drivers commit every statement unless a transaction is open; one is always open.
-    if (!m_db.transaction())
-        throw StationError(errorText(m_db.lastError()));
+    // A session that cannot open one is closed, so that no later statement commits by itself;
+    // the next statement then fails as not connected and the keep-alive reconnects.
+    if (!m_db.transaction()) {
+        const QString error = errorText(m_db.lastError());
+        m_db.close();
+        throw StationError(error);
+    }
     m_dirty = false;
 }
 
