@@ -4,12 +4,12 @@
 #include "cards/insurance_exchange.h"
 #include "database/statement_log.h"
 #include "hospital_fixture.h"
+#include "insurance_peer.h"
 #include "messages/station_error.h"
 #include "startup/station.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -59,37 +59,6 @@ CardReader::Reading reading(int code, const QByteArray& number, const QByteArray
     r.innerNumber = inner;
     return r;
 }
-
-// A running insurance interface program (the stand-in), answering in its exchange folder.
-class Peer {
-public:
-    ~Peer() { stop(); }
-
-    bool start(const QString& dir, const QStringList& scenario) {
-        m_process.setProgram(QStringLiteral(INSURANCE_STANDIN));
-        m_process.setArguments(QStringList{QStringLiteral("--dir"), dir, QStringLiteral("--poll"),
-                                           QStringLiteral("10")} +
-                               scenario);
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_process.canReadLine() && timer.elapsed() < 5000)
-            m_process.waitForReadyRead(100);
-        return m_process.readLine().startsWith("ready");
-    }
-
-    void stop() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess m_process;
-};
 
 CardReadingStyle styleNamed(const QString& name) {
     if (name == QLatin1String("kiosk"))
@@ -689,12 +658,13 @@ void TestCardReading::cpuCard() {
     configureReaders(QStringLiteral("1;"), QStringLiteral("KX-NH-YKT;"), brkl);
     putCard(1, QStringLiteral("SLE4442"), QStringLiteral("A123456000000017"),
             QStringLiteral("B123456000000017"));
-    Peer peer;
+    InsurancePeer peer;
     if (programRuns) {
         insuranceProgramRuns();
-        QVERIFY(peer.start(exchangeDir(), {QStringLiteral("--card"),
-                                           insuranceCard(QStringLiteral(
-                                               "CPUDATA=861A0012345678901234567890FFFF\r\n"))}));
+        QVERIFY(peer.start(
+            QStringLiteral(INSURANCE_STANDIN), exchangeDir(),
+            {QStringLiteral("--card"),
+             insuranceCard(QStringLiteral("CPUDATA=861A0012345678901234567890FFFF\r\n"))}));
     } else {
         station->site.YBJK.DIR = exchangeDir();
     }
@@ -719,10 +689,11 @@ void TestCardReading::cpuCardExchangeFailureReachesCaller() {
     configureReaders(QStringLiteral("1;"), QStringLiteral("KX-NH-YKT;"),
                      QStringLiteral("YB-CPUK;"));
     insuranceProgramRuns();
-    Peer peer;
-    QVERIFY(peer.start(exchangeDir(), {QStringLiteral("--card"),
-                                       insuranceCard(QStringLiteral("CPUDATA=861A00\r\n")),
-                                       QStringLiteral("--broken"), QStringLiteral("half")}));
+    InsurancePeer peer;
+    QVERIFY(
+        peer.start(QStringLiteral(INSURANCE_STANDIN), exchangeDir(),
+                   {QStringLiteral("--card"), insuranceCard(QStringLiteral("CPUDATA=861A00\r\n")),
+                    QStringLiteral("--broken"), QStringLiteral("half")}));
     QString kind;
     QVERIFY_THROWS_EXCEPTION(StationError,
                              ReadCardNumber(*station, *db, QStringLiteral("1"), kind));
@@ -790,8 +761,9 @@ void TestCardReading::registrationCard() {
     configureReaders(QStringLiteral("1;"), QStringLiteral("MW-RD-SD;"), QStringLiteral("YB-SFZH;"));
     station->site.ICK.AUTOO = QStringLiteral("1");
     insuranceProgramRuns();
-    Peer peer;
-    QVERIFY(peer.start(exchangeDir(), {QStringLiteral("--card"), insuranceCard(card)}));
+    InsurancePeer peer;
+    QVERIFY(peer.start(QStringLiteral(INSURANCE_STANDIN), exchangeDir(),
+                       {QStringLiteral("--card"), insuranceCard(card)}));
     StatementLog::instance().clear();
 
     QString kind;
@@ -824,8 +796,9 @@ void TestCardReading::releaseRefused() {
     station->site.YBJK.COMIN = QStringLiteral("1");
     const QString canned = work->filePath(QStringLiteral("refused.txt"));
     QVERIFY(writeBytes(canned, "[control]\r\nreply=TRUE\r\nsuccess=FALSE\r\nmessage=busy\r\n"));
-    Peer peer;
-    QVERIFY(peer.start(exchangeDir(), {QStringLiteral("--reply"), canned}));
+    InsurancePeer peer;
+    QVERIFY(peer.start(QStringLiteral(INSURANCE_STANDIN), exchangeDir(),
+                       {QStringLiteral("--reply"), canned}));
 
     QString kind;
     QVERIFY(!ReadCardNumber(*station, *db, QStringLiteral("1"), kind));
@@ -1221,10 +1194,10 @@ void TestCardReading::hostileNumbersAreBound() {
                 1);
     configureReaders(QStringLiteral("1;"), QStringLiteral("YKT-1;"), QStringLiteral("YB-FZYB;"));
     insuranceProgramRuns();
-    Peer peer;
-    QVERIFY(
-        peer.start(exchangeDir(), {QStringLiteral("--card"),
-                                   insuranceCard(QStringLiteral("CARDNO=%1\r\n").arg(cardNo))}));
+    InsurancePeer peer;
+    QVERIFY(peer.start(
+        QStringLiteral(INSURANCE_STANDIN), exchangeDir(),
+        {QStringLiteral("--card"), insuranceCard(QStringLiteral("CARDNO=%1\r\n").arg(cardNo))}));
 
     CardHolder holder;
     QCOMPARE(ReadValidCard(*station, *db, QStringLiteral("1"), holder), registered);

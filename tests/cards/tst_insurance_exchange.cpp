@@ -1,4 +1,5 @@
 #include "cards/insurance_exchange.h"
+#include "insurance_peer.h"
 #include "messages/station_error.h"
 #include "startup/station.h"
 #include "test_support.h"
@@ -81,40 +82,6 @@ QStringList boxTexts(const Station& station) {
     return texts;
 }
 
-// A running interface program: the stand-in copied under a name of its own.
-class Peer {
-public:
-    ~Peer() { stop(); }
-
-    bool start(const QString& program, const QString& dir, const QStringList& scenario) {
-        m_process.setProgram(program);
-        // Without a folder the program takes everything from its own settings file.
-        m_process.setArguments(dir.isEmpty()
-                                   ? scenario
-                                   : QStringList{QStringLiteral("--dir"), dir,
-                                                 QStringLiteral("--poll"), QStringLiteral("10")} +
-                                         scenario);
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_process.canReadLine() && timer.elapsed() < 5000)
-            m_process.waitForReadyRead(100);
-        return m_process.readLine().startsWith("ready");
-    }
-
-    void stop() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess m_process;
-};
-
 // A station wired to two exchange folders, with the real process list, and the stand-in ready
 // to be started as the [YBJK] and [TLJK] programs under names no other process has.
 class Site {
@@ -165,10 +132,11 @@ public:
     QTemporaryDir tmp;
     QString ybDir, tlDir, ybKept, tlKept, ybExe, tlExe;
     Station station;
-    Peer yb, tl;
+    InsurancePeer yb, tl;
 
 private:
-    bool start(Peer& peer, const QString& exe, const QString& dir, const QStringList& args) {
+    bool start(InsurancePeer& peer, const QString& exe, const QString& dir,
+               const QStringList& args) {
         const QString copy = tmp.filePath(exe);
         if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(INSURANCE_STANDIN), copy))
             return false;
@@ -225,7 +193,7 @@ void TestInsuranceExchange::detectionUnderDefaultNames() {
     Station station;
     station.platform = createSystemPlatform();
     const QString folder = QFileInfo(QStringLiteral(INSURANCE_STANDIN)).absolutePath();
-    Peer yb, tl;
+    InsurancePeer yb, tl;
     QVERIFY(yb.start(folder + QStringLiteral("/YYSFJK.EXE"), dir.path(), {}));
     QVERIFY(tl.start(folder + QStringLiteral("/MTYYJK.EXE"), dir.path(), {}));
     QVERIFY(DetectInsuranceInterface(station, QStringLiteral("0")));
