@@ -172,30 +172,25 @@ private:
         if (section == QLatin1String("[control]")) {
             lines << QStringLiteral("reply=TRUE") << QStringLiteral("success=TRUE")
                   << QStringLiteral("message=端口已释放");
-        } else if (section == QLatin1String("[reset]")) {
-            const QString data = card.value(QStringLiteral("CPUDATA"));
+        } else if (section == QLatin1String("[reset]") || section == QLatin1String("[mzghsk]")) {
+            // A read: the CPU card's data, or the insurance card's number and id number.
+            const bool cpu = section == QLatin1String("[reset]");
+            const QString value =
+                card.value(cpu ? QStringLiteral("CPUDATA") : QStringLiteral("CARDNO"));
             lines << QStringLiteral("reply=TRUE");
             if (!cardPresent)
                 lines << QStringLiteral("success=FALSE")
                       << QStringLiteral("message=读卡器上没有卡");
             else if (invalid)
                 lines << QStringLiteral("success=FALSE") << QStringLiteral("valid0=FALSE");
-            else if (data.isEmpty())
-                lines << QStringLiteral("success=FALSE") << QStringLiteral("message=不是医保CPU卡");
-            else
-                lines << QStringLiteral("success=TRUE") << QStringLiteral("cpudata=") + data;
-        } else if (section == QLatin1String("[mzghsk]")) {
-            const QString cardNo = card.value(QStringLiteral("CARDNO"));
-            lines << QStringLiteral("reply=TRUE");
-            if (!cardPresent)
+            else if (value.isEmpty())
                 lines << QStringLiteral("success=FALSE")
-                      << QStringLiteral("message=读卡器上没有卡");
-            else if (invalid)
-                lines << QStringLiteral("success=FALSE") << QStringLiteral("valid0=FALSE");
-            else if (cardNo.isEmpty())
-                lines << QStringLiteral("success=FALSE") << QStringLiteral("message=不是医保卡");
+                      << (cpu ? QStringLiteral("message=不是医保CPU卡")
+                              : QStringLiteral("message=不是医保卡"));
+            else if (cpu)
+                lines << QStringLiteral("success=TRUE") << QStringLiteral("cpudata=") + value;
             else
-                lines << QStringLiteral("success=TRUE") << QStringLiteral("cardno=") + cardNo
+                lines << QStringLiteral("success=TRUE") << QStringLiteral("cardno=") + value
                       << QStringLiteral("id0000=") + card.value(QStringLiteral("ID0000"));
         } else {
             lines << QStringLiteral("reply=FALSE") << QStringLiteral("success=FALSE")
