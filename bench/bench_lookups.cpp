@@ -11,6 +11,7 @@
 #include "database/query.h"
 #include "database/statement_log.h"
 #include "demo_database.h"
+#include "lookup_statements.h"
 #include "messages/station_error.h"
 #include "sqlite_db.h"
 
@@ -28,26 +29,6 @@ namespace {
 
 QTextStream out(stdout);
 
-// The statements as the station writes them, with the patient's values bound.
-const QString kPrintLimit = QStringLiteral(
-    "AND NVL(DYCS00, 0) < (SELECT NVL(VALUE0,0) FROM XT_XTCS00 WHERE NAME00 = 'JY_BGDZDDYCS') ");
-
-QString reportWindow(const QString& days) {
-    return "AND JGZT00 IN ('6','8') and CBGRQ0 between to_char(sysdate-" + days +
-           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') ";
-}
-
-QString deskHead() {
-    return QStringLiteral(
-        "select rownum RN, A.* from (select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 "
-        ",SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE((Select "
-        "count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and QXGNDH='CKJM' and "
-        "YQDH00=t1.YQDH00),0,'N','Y')) YXDY00 from (select distinct "
-        "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
-        "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
-        "dy0000,SFYB00,BGYSZ0,DYCS00 from VW_JY_YW0000 a ");
-}
-
 struct Statement {
     QString name;
     QString sql;
@@ -55,54 +36,23 @@ struct Statement {
 };
 
 QList<Statement> statements(const QString& days) {
+    using namespace lookup_statements;
+    const QString none = QStringLiteral("0"); // BTSWCXMZLXM: no item excluded
+    const QString lf = QStringLiteral("\n");
+    const QStringList brid{QStringLiteral("brid00")};
     return {
-        {QStringLiteral("kiosk printable reports"),
-         "select t1.*, SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000, "
-         "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00 FROM (select distinct "
-         "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,   "
-         "a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,    "
-         "a.SFJM00,'Y' dy0000, SFYB00, BGYSZ0, A.DYCS00, A.CBGRQ0 from VW_JY_YW0000 a  WHERE "
-         "brid00 = :brid00 AND MZZYBZ='0' " +
-             reportWindow(days) + kPrintLimit + " ) T1 order by pyrq00,ybh000",
-         {QStringLiteral("brid00")}},
-        {QStringLiteral("kiosk returned specimens"),
-         "select distinct TXM000,brid00 from VW_JY_YW0000 where MZZYBZ='0' \n and  BBSDRQ "
-         "between to_char(sysdate-" +
-             days +
-             ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and brid00= :brid00 and "
-             "JGZT00='3' " +
-             kPrintLimit,
-         {QStringLiteral("brid00")}},
-        {QStringLiteral("kiosk reports not yet out"),
-         "select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' and txm000+0 is "
-         "not null and  jgzt00 in ('2','1','4','5') \n and sqrq00 between to_char(sysdate-" +
-             days + ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (0) ",
-         {QStringLiteral("brid00")}},
-        {QStringLiteral("kiosk not yet collected"),
-         "select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' and txm000+0 is "
-         "not null and  jgzt00 in ('0') \n and sqrq00 between to_char(sysdate-" +
-             days + ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (0) ",
-         {QStringLiteral("brid00")}},
+        {QStringLiteral("kiosk printable reports"), kioskReportsByCard(days), brid},
+        {QStringLiteral("kiosk returned specimens"), returnedSpecimens(days).join(lf), brid},
+        {QStringLiteral("kiosk reports not yet out"), pendingByCard(days, none).join(lf), brid},
+        {QStringLiteral("kiosk not yet collected"), uncollectedByCard(days, none).join(lf), brid},
         {QStringLiteral("desk list by barcode"),
-         deskHead() + "where  mzzybz='0' and SFTJ00='N' AND JGZT00 = '6' and brid00 in " +
-             "(select distinct brid00 from jy_yw0000 where TXM000=:txm000)) t1 order by "
-             "pyrq00,ybh000) A",
+         deskByBarcode(kUnprinted),
          {QStringLiteral("ygbh00"), QStringLiteral("txm000")}},
         {QStringLiteral("desk list by registration no."),
-         deskHead() + "where MZZYBZ = '0' and ZYHGHH = :zyhghh and SFTJ00 = 'N' AND JGZT00 = '6' "
-                      ") t1 order by pyrq00,ybh000) A",
+         deskByRegistration(kUnprinted),
          {QStringLiteral("ygbh00"), QStringLiteral("zyhghh")}},
         {QStringLiteral("desk list by card"),
-         QStringLiteral(
-             "select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 , "
-             "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE(("
-             "Select count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and "
-             "QXGNDH='CKJM' and YQDH00=t1.YQDH00),0,'N','Y')) YXDY00,DYCS00 from (select distinct "
-             "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
-             "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
-             "dy0000,SFYB00,BGYSZ0,A.DYCS00 from VW_JY_YW0000 a  where  mzzybz='0' and "
-             "SFTJ00='N' AND JGZT00 not in ('0','3','7','8','9') and brid00=:brid00 and "
-             "nvl(pyrq00, 0) <> 0 ) t1 order by pyrq00,ybh000"),
+         deskByCard(kCardUnprinted),
          {QStringLiteral("ygbh00"), QStringLiteral("brid00")}},
     };
 }

@@ -5,6 +5,7 @@
 #include "database/query.h"
 #include "database/statement_log.h"
 #include "demo_database.h"
+#include "lookup_statements.h"
 #include "messages/station_error.h"
 #include "signin/password_forms.h"
 #include "sqlite_db.h"
@@ -14,6 +15,8 @@
 #include <QtTest>
 
 namespace {
+
+using namespace lookup_statements;
 
 const QDate kToday(2024, 3, 15);
 const QString kTodayText = QStringLiteral("20240315");
@@ -97,108 +100,7 @@ QString one(Connection& c, const QString& sql, const Binds& binds = {}) {
     return q.isEmpty() ? QStringLiteral("<no row>") : q.field(0).asText();
 }
 
-// The statements' shared fragments, as the kiosk and the desk build them from their settings.
-QString reportWindow(const QString& days) {
-    return "AND JGZT00 IN ('6','8') and CBGRQ0 between to_char(sysdate-" + days +
-           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') ";
-}
-const QString kPrintLimit = QStringLiteral(
-    "AND NVL(DYCS00, 0) < (SELECT NVL(VALUE0,0) FROM XT_XTCS00 WHERE NAME00 = 'JY_BGDZDDYCS') ");
-
-QString kioskReportsByCard(const QString& days) {
-    return "select t1.*, SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000, "
-           "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00 FROM (select distinct "
-           "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,   "
-           "a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,    "
-           "a.SFJM00,'Y' dy0000, SFYB00, BGYSZ0, A.DYCS00, A.CBGRQ0 from VW_JY_YW0000 a  WHERE "
-           "brid00 = :brid00 AND MZZYBZ='0' " +
-           reportWindow(days) + kPrintLimit + " ) T1 order by pyrq00,ybh000";
-}
-
-QString kioskReportsByBarcode(const QString& days) {
-    return "SELECT T1.*, SF_JUDGE_RESULT_ZY(T1.PYRQ00,T1.YBH000) LX0000, "
-           "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00 FROM (SELECT distinct "
-           "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,   "
-           "a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,    "
-           "a.SFJM00,'Y' dy0000, SFYB00, BGYSZ0, A.DYCS00, A.CBGRQ0 from VW_JY_YW0000 a  WHERE  "
-           "mzzybz='0' " +
-           reportWindow(days) + " AND BRID00 = :brid00 " + kPrintLimit +
-           " ) T1 ORDER BY PYRQ00, YBH000 ";
-}
-
-QString itemStatusReports(const QString& days) {
-    QString sql = kioskReportsByCard(days);
-    sql.replace(QStringLiteral(":brid00 AND MZZYBZ='0' "),
-                QStringLiteral(":brid00 and SFTJ00='N' AND MZZYBZ='0' "));
-    return sql;
-}
-
-QStringList returnedSpecimens(const QString& days, bool itemStatusKiosk = false) {
-    return {QStringLiteral("select distinct TXM000,brid00 from VW_JY_YW0000 where MZZYBZ='0' "),
-            " and  BBSDRQ between to_char(sysdate-" + days +
-                ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') " +
-                (itemStatusKiosk ? QStringLiteral("and sftj00='N' ") : QString()) +
-                "and brid00= :brid00 and JGZT00='3' " + kPrintLimit};
-}
-
-QStringList pendingByCard(const QString& days, const QString& excluded) {
-    return {QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and "
-                           "MZZYBZ='0' and txm000+0 is not null and  jgzt00 in ('2','1','4','5') "),
-            " and sqrq00 between to_char(sysdate-" + days +
-                ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded +
-                ") "};
-}
-
-QStringList uncollectedByCard(const QString& days, const QString& excluded) {
-    return {QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and "
-                           "MZZYBZ='0' and txm000+0 is not null and  jgzt00 in ('0') "),
-            " and sqrq00 between to_char(sysdate-" + days +
-                ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded +
-                ") "};
-}
-
-QString pendingByBarcodeWindow(const QString& days, const QString& excluded) {
-    return " and sqrq00 between to_char(sysdate-" + days +
-           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded + ") ";
-}
-
-QString deskHead() {
-    return QStringLiteral(
-        "select rownum RN, A.* from (select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 "
-        ",SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE((Select "
-        "count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and QXGNDH='CKJM' and "
-        "YQDH00=t1.YQDH00),0,'N','Y')) YXDY00 from (select distinct "
-        "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
-        "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
-        "dy0000,SFYB00,BGYSZ0,DYCS00 from VW_JY_YW0000 a ");
-}
-
-QString deskByBarcode(const QString& filter) {
-    return deskHead() + "where  mzzybz='0' and SFTJ00='N' " + filter + "and brid00 in " +
-           "(select distinct brid00 from jy_yw0000 where TXM000=:txm000)) t1 order by "
-           "pyrq00,ybh000) A";
-}
-
-QString deskByRegistration(const QString& filter) {
-    return deskHead() + "where MZZYBZ = '0' and ZYHGHH = :zyhghh and SFTJ00 = 'N' " + filter +
-           ") t1 order by pyrq00,ybh000) A";
-}
-
-QString deskByCard(const QString& filter) {
-    return "select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 , "
-           "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE(("
-           "Select count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and "
-           "QXGNDH='CKJM' and YQDH00=t1.YQDH00),0,'N','Y')) YXDY00,DYCS00 from (select distinct "
-           "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
-           "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
-           "dy0000,SFYB00,BGYSZ0,A.DYCS00 from VW_JY_YW0000 a  where  mzzybz='0' and "
-           "SFTJ00='N' " +
-           filter + "and brid00=:brid00 and nvl(pyrq00, 0) <> 0 ) t1 order by pyrq00,ybh000";
-}
-
-const QString kUnprinted = QStringLiteral("AND JGZT00 = '6' ");
 const QString kPrinted = QStringLiteral("AND JGZT00 in ('8','9') ");
-const QString kCardUnprinted = QStringLiteral("AND JGZT00 not in ('0','3','7','8','9') ");
 
 QString itemList(const QString& days) {
     return "select * from (  select distinct "
