@@ -1,15 +1,17 @@
 #pragma once
 
+#include "messages/station_error.h"
 #include "platform/gbk.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
+#include <functional>
 
 // Writes bytes to a file, creating its folder; fails the calling test on error.
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
-{
+inline bool writeBytes(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -17,15 +19,32 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.write(bytes) == bytes.size();
 }
 
-inline bool writeGbk(const QString& path, const QString& text)
-{
+inline bool writeGbk(const QString& path, const QString& text) {
     return writeBytes(path, toGbk(text));
 }
 
-inline QByteArray readBytes(const QString& path)
-{
+inline QByteArray readBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// A text of random characters of the alphabet (test keys, passwords and values are made at run
+// time; the site's keys live only in Keys.INI).
+inline QByteArray randomText(QRandomGenerator& rng, int length, const QByteArray& alphabet) {
+    QByteArray text;
+    for (int i = 0; i < length; ++i)
+        text.append(alphabet.at(rng.bounded(int(alphabet.size()))));
+    return text;
+}
+
+// The message of the StationError the call raises; empty when it raises none.
+inline QString errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const StationError& e) {
+        return e.message();
+    }
+    return QString();
 }

@@ -4,6 +4,7 @@
 #include "db_test_support.h"
 #include "messages/station_error.h"
 #include "startup/station.h"
+#include "test_support.h"
 
 #include <QtTest>
 
@@ -14,15 +15,6 @@ const QStringList kParams = {
     "INSERT INTO XT_XTCS00 VALUES('JY_BGDZDDYCS','3'),('JY_SGZZQDYGBH','1,12,120'),"
     "('ZERO','0')",
 };
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const StationError& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 } // namespace
 

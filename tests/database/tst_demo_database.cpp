@@ -7,6 +7,7 @@
 #include "signin/password_forms.h"
 #include "sqlite_db.h"
 #include "startup/station_keys.h"
+#include "test_support.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -16,14 +17,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// Keys made here for the test; the site's keys live only in Keys.INI.
-QByteArray randomText(QRandomGenerator& rng, int length, const QByteArray& alphabet) {
-    QByteArray text;
-    for (int i = 0; i < length; ++i)
-        text.append(alphabet.at(rng.bounded(int(alphabet.size()))));
-    return text;
-}
 
 QString writeKeysIni(const QString& folder, quint32 seed) {
     QRandomGenerator rng(seed);

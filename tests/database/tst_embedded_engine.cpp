@@ -3,6 +3,7 @@
 #include "database/statement_log.h"
 #include "db_test_support.h"
 #include "messages/station_error.h"
+#include "test_support.h"
 
 #include <QtTest>
 #include <limits>
@@ -19,15 +20,6 @@ QVariant scalar(Connection& c, const QString& sql, const QVariantMap& values = {
     if (q.recordCount() == 0)
         return QVariant(QStringLiteral("<no row>"));
     return q.value(0);
-}
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const StationError& e) {
-        return e.message();
-    }
-    return QString();
 }
 
 const QStringList kItems = {

@@ -2,6 +2,7 @@
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
 #include "startup/station_keys.h"
+#include "test_support.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -12,14 +13,6 @@
 #include <iterator>
 
 namespace {
-
-// Key values are made here from a seed; the site's keys live only in Keys.INI.
-QByteArray randomText(QRandomGenerator& rng, int length, const QByteArray& alphabet) {
-    QByteArray text;
-    for (int i = 0; i < length; ++i)
-        text.append(alphabet.at(rng.bounded(int(alphabet.size()))));
-    return text;
-}
 
 PasswordKeys makeKeys(quint32 seed) {
     QRandomGenerator rng(seed);
@@ -55,15 +48,6 @@ QByteArray stripTrailingNul(QByteArray bytes) {
     while (!bytes.isEmpty() && bytes.back() == '\0')
         bytes.chop(1);
     return bytes;
-}
-
-QString errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const StationError& e) {
-        return e.message();
-    }
-    return QString();
 }
 
 bool isUpperHex(const QByteArray& text) {
