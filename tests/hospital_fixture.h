@@ -73,9 +73,7 @@ public:
         Connection connection(QStringLiteral("Fixture"));
         configure(connection);
         Query q(connection);
-        q.add(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(QStringLiteral("P%1").arg(i + 1), values[i]);
+        prepare(q, sql, values);
         q.exec();
         q.close();
         q.clear();
@@ -89,9 +87,7 @@ public:
         Connection connection(QStringLiteral("Fixture"));
         configure(connection);
         Query q(connection);
-        q.add(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(QStringLiteral("P%1").arg(i + 1), values[i]);
+        prepare(q, sql, values);
         q.open();
         const QString value = q.isEmpty() ? QStringLiteral("<no row>") : q.field(0).asText();
         connection.close();
@@ -118,6 +114,13 @@ public:
     }
 
 private:
+    // The statement with the values bound to :P1, :P2, ...
+    static void prepare(Query& q, const QString& sql, const QVariantList& values) {
+        q.add(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(QStringLiteral("P%1").arg(i + 1), values[i]);
+    }
+
     static QString freshPassword() {
         const QString alphabet =
             QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");

@@ -74,23 +74,23 @@ struct DemoSite {
 using Binds = QVariantMap;
 using Fields = QVariantMap; // field name -> expected text of the first row
 
-void open(Query& q, const QStringList& lines, const Binds& binds = {}) {
+// Closes the query and gives it the statement lines and their bound values.
+void prepare(Query& q, const QStringList& lines, const Binds& binds) {
     q.close();
     q.clear();
     for (const QString& line : lines)
         q.add(line);
     for (auto it = binds.begin(); it != binds.end(); ++it)
         q.bindValue(it.key(), it.value());
+}
+
+void open(Query& q, const QStringList& lines, const Binds& binds = {}) {
+    prepare(q, lines, binds);
     q.open();
 }
 
 void exec(Query& q, const QStringList& lines, const Binds& binds = {}) {
-    q.close();
-    q.clear();
-    for (const QString& line : lines)
-        q.add(line);
-    for (auto it = binds.begin(); it != binds.end(); ++it)
-        q.bindValue(it.key(), it.value());
+    prepare(q, lines, binds);
     q.exec();
 }
 
