@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -142,14 +143,23 @@ bool releaseReply(Station& station) {
     return true;
 }
 
-bool cpuCardReply(Station& station, QString& firstNumber) {
+// The [YBJK] program's reply to a read, loaded with the given pauses between tries; when it
+// cannot be loaded, the warning "医保读卡失败,请重试" and no reply.
+std::optional<Reply> loadReadReply(Station& station, std::initializer_list<int> pauses) {
     const QString path = InsuranceExchangePath(station.site.YBJK.DIR, InsuranceReplyFileName());
     QStringList lines;
-    if (!loadWithRetries(station, path, {300}, lines)) {
+    if (!loadWithRetries(station, path, pauses, lines)) {
         WarnBox(station, readFailedText());
-        return false;
+        return std::nullopt;
     }
-    const Reply reply(path, lines);
+    return Reply(path, lines);
+}
+
+bool cpuCardReply(Station& station, QString& firstNumber) {
+    const std::optional<Reply> loaded = loadReadReply(station, {300});
+    if (!loaded)
+        return false;
+    const Reply& reply = *loaded;
     if (reply.line(3) != kSuccessTrue) {
         WarnBox(station, failedText() + forMessage(reply.line(4)));
         return false;
@@ -165,13 +175,10 @@ bool cpuCardReply(Station& station, QString& firstNumber) {
 }
 
 bool insuranceCardReply(Station& station, QString& firstNumber) {
-    const QString path = InsuranceExchangePath(station.site.YBJK.DIR, InsuranceReplyFileName());
-    QStringList lines;
-    if (!loadWithRetries(station, path, {400, 800}, lines)) {
-        WarnBox(station, readFailedText());
+    const std::optional<Reply> loaded = loadReadReply(station, {400, 800});
+    if (!loaded)
         return false;
-    }
-    const Reply reply(path, lines);
+    const Reply& reply = *loaded;
     if (reply.line(3) != kSuccessTrue || reply.line(2) != kReplyTrue) {
         WarnBox(station, failedText() + forMessage(reply.line(4)));
         return false;
@@ -186,13 +193,10 @@ bool insuranceCardReply(Station& station, QString& firstNumber) {
 }
 
 bool registrationCardReply(Station& station, QString& firstNumber, QString& secondNumber) {
-    const QString path = InsuranceExchangePath(station.site.YBJK.DIR, InsuranceReplyFileName());
-    QStringList lines;
-    if (!loadWithRetries(station, path, {400, 800}, lines)) {
-        WarnBox(station, readFailedText());
+    const std::optional<Reply> loaded = loadReadReply(station, {400, 800});
+    if (!loaded)
         return false;
-    }
-    const Reply reply(path, lines);
+    const Reply& reply = *loaded;
     // Card reading tells an invalid card ("valid0=FALSE") by this line.
     station.CardNo = reply.line(4);
     if (reply.line(3) != kSuccessTrue || reply.line(2) != kReplyTrue) {
