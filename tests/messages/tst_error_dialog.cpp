@@ -1,6 +1,6 @@
 #include "database/sql_helpers.h"
 #include "database/tfrm_db.h"
-#include "demo_database.h"
+#include "demo_site.h"
 #include "messages/error_dialog.h"
 #include "printing/station_printer.h"
 #include "startup/station.h"
@@ -16,27 +16,14 @@
 
 namespace {
 
-// The demo database with the main connection open under the schema account.
-struct ConnectedSite {
-    QTemporaryDir dir;
-    Station station;
+// The demo site with the data module's main connection open under the schema account.
+struct ConnectedSite : DemoSite {
     std::unique_ptr<TfrmDB> db;
 
     ConnectedSite() {
-        station.programFolder = dir.path();
-        station.currentFolder = dir.path();
-        station.keys = StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
-        station.SystemCode = QStringLiteral("A");
-        station.OperatorName = QStringLiteral("GUEST");
-        const QString path = station.programFile(QStringLiteral("demo.db"));
-        DemoDatabaseOptions options;
-        options.keys = station.keys;
-        buildDemoDatabase(path, options);
         db = std::make_unique<TfrmDB>(station, station.programFolder);
-        db->DBHis.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:demo.db"));
-        db->DBHis.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
-        db->DBHis.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, station.keys));
-        db->DBHis.open();
+        db->Timer1.stop();
+        openMainConnection(*db);
     }
 
     QStringList errorMessages() {

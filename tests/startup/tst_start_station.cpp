@@ -1,4 +1,4 @@
-#include "demo_database.h"
+#include "demo_site.h"
 #include "messages/error_dialog.h"
 #include "messages/message_helpers.h"
 #include "messages/widget_dialogs.h"
@@ -20,47 +20,18 @@ namespace {
 
 // A demo site folder as the set-up lays it out: settings files, Keys.INI, the stand-in
 // card-reader library and the demo database.
-struct SiteFolder {
-    QTemporaryDir dir;
-    Station station;
-
+struct SiteFolder : DemoSite {
     SiteFolder() {
-        station.programFolder = dir.path();
-        station.currentFolder = dir.path();
-        const QString keys = station.programFile(QStringLiteral("Keys.INI"));
-        QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"), keys);
+        // The start-up sets the station's identity itself.
+        station.SystemCode.clear();
+        station.OperatorName.clear();
+        QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"),
+                    station.programFile(QStringLiteral("Keys.INI")));
         QFile::copy(QStringLiteral(STATION_BINARY_DIR "/src/ICK_DLL.so"),
                     station.programFile(QStringLiteral("ICK_DLL.so")));
-        station.keys = StationKeys::load(keys);
-        DemoDatabaseOptions options;
-        options.keys = station.keys;
-        buildDemoDatabase(station.programFile(QStringLiteral("demo.db")), options);
-        writeGbk(station.programFile(QStringLiteral("Login.INI")),
-                 QStringLiteral("[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n"));
-        // In the busy hours no old session rows are removed.
-        station.clock =
-            std::make_unique<FixedClock>(QDateTime(QDate::currentDate(), QTime(8, 0, 0)));
     }
 
-    int sessionRows() const { return count("select count(*) from XT_XTLJ00"); }
-
-    int count(const char* sql) const {
-        sqlite3* db = nullptr;
-        sqlite3_open(station.programFile(QStringLiteral("demo.db")).toUtf8().constData(), &db);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        const int count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return count;
-    }
-
-    void run(const char* sql) const {
-        sqlite3* db = nullptr;
-        sqlite3_open(station.programFile(QStringLiteral("demo.db")).toUtf8().constData(), &db);
-        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    int sessionRows() const { return int(sessionNotes().size()); }
 };
 
 // The production error dialog, saved from once it is open; other boxes are only recorded.
@@ -203,11 +174,11 @@ void TestStartStation::secondInstanceEndsAtOnce() {
 // dialog while the data module is still there: saving it writes an error row.
 void TestStartStation::startUpErrorDialogSavesThroughTheDataModule() {
     SiteFolder site;
-    site.run("drop table IC_KLDM00");
+    site.sql(QStringLiteral("drop table IC_KLDM00"));
     auto dialogs = std::make_unique<SavingDialogs>(site.station);
     SavingDialogs* seen = dialogs.get();
     site.station.dialogs = std::move(dialogs);
-    const int before = site.count("select count(*) from XT_ERROR0");
+    const int before = site.column("select count(*) from XT_ERROR0").value(0).toInt();
 
     InitStationDefaults(site.station);
     StartStation(site.station);
@@ -216,7 +187,7 @@ void TestStartStation::startUpErrorDialogSavesThroughTheDataModule() {
     QVERIFY2(seen->errorDialogs[0].startsWith(QStringLiteral("初始化失败！")),
              qPrintable(seen->errorDialogs[0]));
     QVERIFY2(seen->boxes.isEmpty(), qPrintable(seen->boxes.join(QLatin1Char('|'))));
-    QCOMPARE(site.count("select count(*) from XT_ERROR0"), before + 1);
+    QCOMPARE(site.column("select count(*) from XT_ERROR0").value(0).toInt(), before + 1);
     QVERIFY(!openMainWindow());
 }
 
