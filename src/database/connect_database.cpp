@@ -60,6 +60,27 @@ void rollBackQuietly(Query& query) {
     }
 }
 
+const QLatin1String kSessionColumns("(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) ");
+
+// Inserts a session row into the table on the query's connection and commits; on failure rolls
+// back.
+bool writeSessionRow(Query& query, Station& station, const QString& table,
+                     const QString& systemCode, const ServerSession& session,
+                     const QString& caption, const QString& note) {
+    query.clear();
+    query.add(QStringLiteral(" Insert into ") + table + kSessionColumns);
+    addSessionRowSelect(query, station, systemCode, session, caption, note);
+    try {
+        query.exec();
+        query.close();
+        ExecSqlOn(query, QStringLiteral("Commit"));
+        return true;
+    } catch (const StationError&) {
+        rollBackQuietly(query);
+        return false;
+    }
+}
+
 // A schema name goes into the statement text as an identifier: only a plain Oracle name is
 // accepted there.
 bool isPlainIdentifier(const QString& name) {
@@ -153,19 +174,9 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
                                   QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！");
     if (!isPlainIdentifier(schema))
         return fail(station, caption, noInsertRight);
-    db.Query1.clear();
-    db.Query1.add(QStringLiteral(" Insert into ") + schema +
-                  QStringLiteral(".XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,"
-                                 "BZ0000) "));
-    addSessionRowSelect(db.Query1, station, systemCode, session, caption, firstNote);
-    try {
-        db.Query1.exec();
-        db.Query1.close();
-        ExecSqlOn(db.Query1, QStringLiteral("Commit"));
-    } catch (const StationError&) {
-        rollBackQuietly(db.Query1);
+    if (!writeSessionRow(db.Query1, station, schema + QStringLiteral(".XT_XTLJ00"), systemCode,
+                         session, caption, firstNote))
         return fail(station, caption, noInsertRight);
-    }
 
     // 7-9. The schema password: pair form in SJKKL0, or the old form in SJKMM0 (a table
     // without SJKKL0 reads the old column under the new name).
@@ -243,18 +254,9 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
     // 13-15. Second session row, on the main connection (not guarded: the start-up reports).
     const QString mainNote = userName + QStringLiteral("@0:0");
     session = readServerSession(db.QryCmd);
-    db.QryCmd.clear();
-    db.QryCmd.add(QStringLiteral(
-        " Insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "));
-    addSessionRowSelect(db.QryCmd, station, systemCode, session, caption, mainNote);
-    try {
-        db.QryCmd.exec();
-        db.QryCmd.close();
-        ExecSqlOn(db.QryCmd, QStringLiteral("Commit"));
-    } catch (const StationError&) {
-        rollBackQuietly(db.QryCmd);
+    if (!writeSessionRow(db.QryCmd, station, QStringLiteral("XT_XTLJ00"), systemCode, session,
+                         caption, mainNote))
         return fail(station, caption, QString());
-    }
 
     // Old session rows go now and then, outside the busy hours.
     if (ShouldCleanSessionRows(station.clock->now().toString(QStringLiteral("HH:mm:ss")))) {
