@@ -125,13 +125,7 @@ void OracleEngine::run(const QString& sql, const BoundValues& values, ResultData
             continue;
         bound.append(written);
         const QString key = written.mid(1).toUpper();
-        const BoundValue* found = nullptr;
-        for (const BoundValue& v : values) {
-            if (v.name == key) {
-                found = &v;
-                break;
-            }
-        }
+        const BoundValue* found = findBoundValue(values, key);
         if (!found)
             throw StationError(
                 QStringLiteral("ORA-01008: not all variables bound (%1)").arg(written));

@@ -22,6 +22,15 @@ struct BoundValue {
 };
 using BoundValues = QList<BoundValue>;
 
+// The value bound to a parameter name (upper case, no colon), or nullptr when none is.
+inline const BoundValue* findBoundValue(const BoundValues& values, const QString& name) {
+    for (const BoundValue& v : values) {
+        if (v.name == name)
+            return &v;
+    }
+    return nullptr;
+}
+
 // The columns of a result: names as the database gives them, looked up without regard to case.
 struct ResultColumns {
     QStringList names;

@@ -307,13 +307,7 @@ SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
 void SqliteEngine::bindValues(Cached& cached, const BoundValues& values) {
     for (int i = 0; i < cached.parameterNames.size(); ++i) {
         const QString& name = cached.parameterNames[i];
-        const BoundValue* found = nullptr;
-        for (const BoundValue& v : values) {
-            if (v.name == name) {
-                found = &v;
-                break;
-            }
-        }
+        const BoundValue* found = findBoundValue(values, name);
         if (!found)
             throw StationError(
                 QStringLiteral("ORA-01008: not all variables bound (:%1)").arg(name));
