@@ -6,13 +6,14 @@
 //
 // The database is built (schema, seed and volume) when FILE is missing, holds fewer than N
 // request rows, or --rebuild is given; otherwise it is reused. Keys come from demo/ini/Keys.INI.
+#include "core/station_error.h"
 #include "database/connection.h"
 #include "database/oracle_sql_adapter.h"
 #include "database/query.h"
 #include "database/statement_log.h"
 #include "demo_database.h"
-#include "lookup_statements.h"
-#include "messages/station_error.h"
+#include "desk/desk_statements.h"
+#include "kiosk/kiosk_statements.h"
 #include "sqlite_db.h"
 
 #include <QCommandLineParser>
@@ -36,7 +37,8 @@ struct Statement {
 };
 
 QList<Statement> statements(const QString& days) {
-    using namespace lookup_statements;
+    using namespace kiosk_statements;
+    using namespace desk_statements;
     const QString none = QStringLiteral("0"); // BTSWCXMZLXM: no item excluded
     const QString lf = QStringLiteral("\n");
     const QStringList brid{QStringLiteral("brid00")};

@@ -1,7 +1,7 @@
 #include "demo_database.h"
 
+#include "core/station_error.h"
 #include "database/hospital_functions.h"
-#include "messages/station_error.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
 #include "sqlite_db.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/station_keys.h"
 #include "demo_volume.h"
-#include "startup/station_keys.h"
 
 #include <QDate>
 #include <QString>

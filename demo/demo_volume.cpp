@@ -1,6 +1,6 @@
 #include "demo_volume.h"
 
-#include "messages/station_error.h"
+#include "core/station_error.h"
 #include "sqlite_db.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // lis-demo-db: builds the demo hospital database, optionally with a year of volume data.
 //
 //   lis-demo-db [--keys Keys.INI] [--today YYYYMMDD] [--volume ROWS] [--seed N] FILE
+#include "core/station_error.h"
 #include "demo_database.h"
-#include "messages/station_error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "sqlite_db.h"
 
-#include "messages/station_error.h"
+#include "core/station_error.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>

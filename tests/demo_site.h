@@ -8,7 +8,7 @@
 #include "demo_database.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
-#include "startup/station.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
@@ -17,7 +17,7 @@
 
 struct DemoSite {
     QTemporaryDir dir;
-    Station station;
+    TestStation station;
     QString dbPath;
 
     DemoSite() {

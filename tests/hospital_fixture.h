@@ -9,12 +9,12 @@
 //   fx.write("insert into IC_YYID00 (YYID00) values (:P1)", {"123456"});
 //   std::unique_ptr<TfrmDB> db = fx.dataModule(station);
 
+#include "core/station_error.h"
 #include "database/connection.h"
 #include "database/embedded_accounts.h"
 #include "database/query.h"
 #include "database/tfrm_db.h"
-#include "messages/station_error.h"
-#include "startup/station.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages/station_error.h"
+#include "core/station_error.h"
 #include "platform/gbk.h"
 
 #include <QByteArray>

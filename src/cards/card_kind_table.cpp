@@ -1,8 +1,8 @@
 #include "cards/card_kind_table.h"
 
+#include "core/station.h"
 #include "database/query.h"
 #include "database/tfrm_db.h"
-#include "startup/station.h"
 
 QStringList DatabaseCardKinds::codes() {
     QStringList result;

@@ -1,6 +1,6 @@
 #include "cards/card_reader_library.h"
 
-#include "messages/station_error.h"
+#include "core/station_error.h"
 #include "platform/gbk.h"
 
 #include <QDir>

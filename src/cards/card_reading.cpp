@@ -2,13 +2,13 @@
 
 #include "cards/card_reader_library.h"
 #include "cards/insurance_exchange.h"
+#include "core/station.h"
+#include "core/station_error.h"
 #include "database/query.h"
 #include "database/sql_helpers.h"
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
-#include "messages/station_error.h"
 #include "platform/text_utils.h"
-#include "startup/station.h"
 
 #include <QStringList>
 

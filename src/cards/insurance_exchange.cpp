@@ -1,10 +1,10 @@
 #include "cards/insurance_exchange.h"
 
+#include "core/station.h"
+#include "core/station_error.h"
 #include "messages/message_helpers.h"
-#include "messages/station_error.h"
 #include "platform/gbk.h"
 #include "platform/text_utils.h"
-#include "startup/station.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "cards/reader_configuration.h"
 
-#include "startup/settings_readers.h"
-#include "startup/station.h"
+#include "core/settings_readers.h"
+#include "core/station.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "database/connection.h"
 
+#include "core/station_error.h"
 #include "database/engine.h"
 #include "database/oracle_engine.h"
 #include "database/query.h"
 #include "database/sqlite_engine.h"
-#include "messages/station_error.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "database/embedded_accounts.h"
 
-#include "messages/station_error.h"
+#include "core/station_error.h"
 #include "platform/gbk.h"
 
 #include <QCryptographicHash>

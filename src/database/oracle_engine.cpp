@@ -1,8 +1,8 @@
 #include "database/oracle_engine.h"
 
+#include "core/station_error.h"
 #include "database/connection.h"
 #include "database/oracle_sql_adapter.h"
-#include "messages/station_error.h"
 
 #include <QDateTime>
 #include <QSqlError>

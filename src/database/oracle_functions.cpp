@@ -1,6 +1,6 @@
 #include "database/oracle_functions.h"
 
-#include "messages/station_error.h"
+#include "core/station_error.h"
 
 #include <QHostInfo>
 #include <QLocale>

@@ -1,10 +1,10 @@
 #include "database/query.h"
 
+#include "core/station_error.h"
 #include "database/connection.h"
 #include "database/engine.h"
 #include "database/oracle_functions.h"
 #include "database/statement_log.h"
-#include "messages/station_error.h"
 
 int ResultColumns::indexOf(const QString& name) const {
     const auto it = index.constFind(name.trimmed().toUpper());
@@ -235,14 +235,16 @@ void Query::run(bool withResult) {
     close();
     if (!m_connection)
         throw StationError(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    StatementLog::Entry entry;
-    entry.alias = m_connection->alias();
-    entry.sql = m_sql;
-    entry.withResult = withResult;
-    entry.values.reserve(m_values.size());
-    for (const BoundValue& v : m_values)
-        entry.values.append({v.name, v.secret ? QVariant(QStringLiteral("***")) : v.value});
-    StatementLog::instance().append(std::move(entry));
+    if (StatementLog::instance().recording()) {
+        StatementLog::Entry entry;
+        entry.alias = m_connection->alias();
+        entry.sql = m_sql;
+        entry.withResult = withResult;
+        entry.values.reserve(m_values.size());
+        for (const BoundValue& v : m_values)
+            entry.values.append({v.name, v.secret ? QVariant(QStringLiteral("***")) : v.value});
+        StatementLog::instance().append(std::move(entry));
+    }
     if (!m_connection->isOpen())
         m_connection->open(); // as the access layer does for a query on a closed database
     m_connection->engine()->run(m_sql, m_values, withResult ? &m_result : nullptr);

@@ -123,8 +123,8 @@ private:
 //   q.close(); q.clear(); q.add("select ... where BRID00=:id"); q.bindValue("id", id); q.open();
 //
 // Opening or executing on a closed connection opens the connection first, with the
-// parameters it holds. Every statement is written to the StatementLog first. Errors raise
-// StationError with the database's message; the query is then closed.
+// parameters it holds. Every statement is written to the StatementLog first when it records. Errors
+// raise StationError with the database's message; the query is then closed.
 class Query {
 public:
     explicit Query(Connection& connection);

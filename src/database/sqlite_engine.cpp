@@ -1,8 +1,8 @@
 #include "database/sqlite_engine.h"
 
+#include "core/station_error.h"
 #include "database/embedded_accounts.h"
 #include "database/hospital_functions.h"
-#include "messages/station_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

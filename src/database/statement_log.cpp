@@ -15,6 +15,8 @@ StatementLog& StatementLog::instance() {
 }
 
 void StatementLog::append(Entry entry) {
+    if (!m_recording)
+        return;
     QMutexLocker lock(&logMutex());
     if (m_entries.size() < m_capacity) {
         m_entries.append(std::move(entry));

@@ -8,8 +8,10 @@
 #include <QVariant>
 
 // Every statement the station sends, as written (the Oracle text, before the embedded
-// engine adapts it), with its bound values and the connection's alias. Kept in memory for
-// tests and diagnostics; the oldest entries go once the capacity is reached. Values bound as
+// engine adapts it), with its bound values and the connection's alias, while recording is
+// switched on. It is off by default, so the station keeps no record of card numbers or patient
+// ids; tests switch it on to see what was sent. The oldest entries go once the capacity is
+// reached. Values bound as
 // secret appear as "***"; connection parameters (passwords) are never statements and never
 // appear here.
 class StatementLog {
@@ -22,6 +24,10 @@ public:
     };
 
     static StatementLog& instance();
+
+    // Off by default; switching it off keeps what was recorded until clear().
+    void setRecording(bool on) { m_recording = on; }
+    bool recording() const { return m_recording; }
 
     void append(Entry entry);
     QList<Entry> entries() const;
@@ -39,4 +45,5 @@ private:
     QList<Entry> m_entries;
     int m_first = 0; // ring start once full
     int m_capacity = 20000;
+    bool m_recording = false;
 };

@@ -1,8 +1,7 @@
 #include "database/tfrm_db.h"
 
-#include "messages/message_helpers.h"
-#include "messages/station_error.h"
-#include "startup/station.h"
+#include "core/station.h"
+#include "core/station_error.h"
 
 namespace {
 
@@ -85,6 +84,7 @@ void TfrmDB::Timer1Timer() {
         DBHis.close();
         DBHis.open();
     } catch (const StationError& e) {
-        ErrorBox(m_station, e.message());
+        if (onReconnectFailed)
+            onReconnectFailed(e.message());
     }
 }

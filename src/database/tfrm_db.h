@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class Station;
 
 // The data module: the station's two connections, its shared queries and the keep-alive.
@@ -42,9 +44,13 @@ public:
 
 public slots:
     // Keep-alive: probes DBHis with "select * from dual" on qryGeneral; when that fails,
-    // closes DBHis and opens it again with the parameters it holds. A failing reopen is shown
-    // in an error box with the error's text and tried again at the next tick.
+    // closes DBHis and opens it again with the parameters it holds. A failing reopen is passed
+    // to onReconnectFailed with the error's text (the start-up shows it in an error box) and
+    // tried again at the next tick.
     void Timer1Timer();
+
+public:
+    std::function<void(const QString& errorText)> onReconnectFailed;
 
 private:
     Station& m_station;

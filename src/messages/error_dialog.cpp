@@ -1,12 +1,12 @@
 #include "messages/error_dialog.h"
 
+#include "core/station.h"
+#include "core/station_error.h"
 #include "messages/error_dialog_text.h"
 #include "messages/error_row.h"
 #include "messages/message_helpers.h"
-#include "messages/station_error.h"
+#include "messages/station_printer.h"
 #include "platform/text_utils.h"
-#include "printing/station_printer.h"
-#include "startup/station.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "messages/error_row.h"
 
+#include "core/station.h"
+#include "core/station_error.h"
 #include "database/sql_helpers.h"
 #include "database/tfrm_db.h"
-#include "messages/station_error.h"
-#include "startup/station.h"
 
 void SaveErrorRow(TfrmDB& db, const Station& station, const QString& message) {
     Query query(db.DBHis);

@@ -1,8 +1,8 @@
 #include "messages/message_helpers.h"
 
-#include "messages/station_error.h"
+#include "core/station.h"
+#include "core/station_error.h"
 #include "platform/gbk.h"
-#include "startup/station.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -52,18 +52,4 @@ void ReportError(Station& station, const QString& text, const QString& mode) {
                 QStringLiteral("无法写入错误记录文件%1：%2").arg(path, file.errorString()));
         }
     }
-}
-
-bool IsDigits(const QString& text) {
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
-QString GetLocalIP(Station& station) {
-    return station.platform->localIPv4();
 }

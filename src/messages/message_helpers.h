@@ -20,8 +20,3 @@ void ReportError(Station& station, const QString& text, const QString& mode);
 // Name of the error log file for a moment: "error_" + yyyymmddhh + minutes without a leading
 // zero + "i" + seconds + ".txt".
 QString ErrorLogFileName(const class QDateTime& at);
-
-// True when the text is not empty and holds only the digits 0 to 9.
-bool IsDigits(const QString& text);
-
-QString GetLocalIP(Station& station);

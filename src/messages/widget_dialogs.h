@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages/dialogs.h"
+#include "core/dialogs.h"
 
 class Station;
 class StationPrinter;

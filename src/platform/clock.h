@@ -13,10 +13,3 @@ class SystemClock : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
-
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(QDateTime at = {}) : time(std::move(at)) {}
-    QDateTime now() const override { return time; }
-    QDateTime time;
-};

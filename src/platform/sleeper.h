@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <functional>
-
 // Every blocking pause of the station (message display, print pauses, exchange waits) goes
 // through a sleeper. The production one repaints and then blocks the GUI thread; the recording
 // one used by tests notes the duration and returns at once (or runs a hook).
@@ -15,22 +12,4 @@ public:
 class BlockingSleeper : public Sleeper {
 public:
     void sleep(int milliseconds) override;
-};
-
-class RecordingSleeper : public Sleeper {
-public:
-    void sleep(int milliseconds) override {
-        pauses.append(milliseconds);
-        if (onSleep)
-            onSleep(milliseconds);
-    }
-    int total() const {
-        int sum = 0;
-        for (int p : pauses)
-            sum += p;
-        return sum;
-    }
-
-    QList<int> pauses;
-    std::function<void(int)> onSleep;
 };

@@ -43,3 +43,14 @@ inline QByteArray UpperAscii(QByteArray text) {
     }
     return text;
 }
+
+// True when the text is not empty and holds only the digits 0 to 9.
+inline bool IsDigits(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}

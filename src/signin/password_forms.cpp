@@ -1,9 +1,9 @@
 #include "signin/password_forms.h"
 
-#include "messages/station_error.h"
+#include "core/station_error.h"
+#include "core/station_keys.h"
 #include "platform/gbk.h"
 #include "platform/text_utils.h"
-#include "startup/station_keys.h"
 
 #include <QCryptographicHash>
 

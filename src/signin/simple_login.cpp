@@ -1,12 +1,12 @@
 #include "signin/simple_login.h"
 
+#include "core/station.h"
+#include "core/station_error.h"
 #include "database/sql_helpers.h"
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
-#include "messages/station_error.h"
 #include "platform/text_utils.h"
 #include "signin/staff_sign_in.h"
-#include "startup/station.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,15 +1,15 @@
 #include "signin/staff_sign_in.h"
 
+#include "core/dialogs.h"
+#include "core/ini_file.h"
+#include "core/station.h"
+#include "core/station_error.h"
 #include "database/query.h"
 #include "database/sql_helpers.h"
-#include "messages/dialogs.h"
 #include "messages/message_helpers.h"
-#include "messages/station_error.h"
 #include "platform/gbk.h"
 #include "platform/text_utils.h"
 #include "signin/password_forms.h"
-#include "startup/ini_file.h"
-#include "startup/station.h"
 
 #include <limits>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "startup/main_window.h"
 
-#include "messages/station_error.h"
-#include "startup/station.h"
+#include "core/station.h"
+#include "core/station_error.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -3,17 +3,17 @@
 #include "cards/card_kind_table.h"
 #include "cards/card_reader_library.h"
 #include "cards/reader_configuration.h"
-#include "database/connect_database.h"
+#include "core/settings_readers.h"
+#include "core/station.h"
+#include "core/station_error.h"
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
-#include "messages/station_error.h"
+#include "messages/station_printer.h"
 #include "messages/widget_dialogs.h"
 #include "platform/single_instance.h"
-#include "printing/station_printer.h"
 #include "signin/simple_login.h"
+#include "startup/connect_database.h"
 #include "startup/main_window.h"
-#include "startup/settings_readers.h"
-#include "startup/station.h"
 #include "startup/station_windows.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ void setDisplayConventions() {
 
 } // namespace
 
-void StartStation(Station& station) {
+bool StartStation(Station& station) {
     auto* dialogs = dynamic_cast<WidgetDialogs*>(station.dialogs.get());
     // The printer and the data module outlive the error guard: the start-up error dialog saves
     // and prints through them, so they must not be gone by the time it opens.
@@ -45,6 +45,7 @@ void StartStation(Station& station) {
     std::unique_ptr<TfrmDB> db;
     // The single-instance marker is held until the process ends, error dialog included.
     SingleInstance instance(StationCaption());
+    bool ran = false;
     try {
         setDisplayConventions();
         ReadSiteSettings(station);
@@ -52,7 +53,7 @@ void StartStation(Station& station) {
         if (!instance.acquire()) {
             CaptionBox(station, QStringLiteral("注意"), QStringLiteral("应用程序正在运行!"),
                        BoxInformation);
-            return;
+            return false;
         }
 
         // The site's card-reader library: the station does not run without it.
@@ -64,11 +65,13 @@ void StartStation(Station& station) {
         db = std::make_unique<TfrmDB>(station, station.programFolder);
         if (dialogs)
             dialogs->attach(db.get(), printer.get());
+        db->onReconnectFailed = [&station](const QString& text) { ErrorBox(station, text); };
 
-        if (ConnectDatabase(station, *db, station.SystemCode, StationCaption()) == -2) {
+        if (ConnectDatabase(station, *db, station.SystemCode, StationCaption()) ==
+            ConnectDatabaseStopped) {
             if (dialogs)
                 dialogs->attach(nullptr, nullptr);
-            return;
+            return false;
         }
 
         BuildReaderConfiguration(station, *db);
@@ -83,6 +86,7 @@ void StartStation(Station& station) {
         });
         main.show();
         QApplication::exec();
+        ran = true;
     } catch (const StationError& e) {
         station.dialogs->showErrorDialog(QStringLiteral("错误"),
                                          QStringLiteral("初始化失败！") + e.message(), QString());
@@ -95,20 +99,19 @@ void StartStation(Station& station) {
     }
     if (dialogs)
         dialogs->attach(nullptr, nullptr);
+    return ran;
 }
 
 int RunStation(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("检验自动取单"));
 
-    Station station;
+    Station station([](Station& s) { return std::make_unique<WidgetDialogs>(s); });
     station.programFolder = QCoreApplication::applicationDirPath();
-    station.dialogs = std::make_unique<WidgetDialogs>(station);
-    station.sleeper = std::make_unique<BlockingSleeper>();
-    station.platform = createSystemPlatform();
     station.keys = StationKeys::load(station.programFile(QStringLiteral("Keys.INI")));
 
     InitStationDefaults(station);
-    StartStation(station);
-    return 0;
+    // A station that could not start (a failure reported at start-up, a second instance, a
+    // refused connection) ends with a non-zero exit code for whoever started it.
+    return StartStation(station) ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #include "startup/window_registry.h"
 
-#include "messages/station_error.h"
+#include "core/station_error.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "cards/card_kind_table.h"
+#include "core/station_error.h"
 #include "database/embedded_accounts.h"
 #include "database/query.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
-#include "messages/station_error.h"
-#include "startup/station.h"
+#include "support/test_station.h"
 
 #include <QTemporaryDir>
 #include <QUuid>
@@ -17,7 +17,7 @@ class TestCardKindTable : public QObject {
 
 private:
     QTemporaryDir m_program;
-    Station m_station;
+    TestStation m_station;
     std::unique_ptr<TfrmDB> m_db;
 
     // Rows with a code stored with trailing blanks, kinds out of use or with a null use flag,
@@ -117,6 +117,7 @@ void TestCardKindTable::sameAnswersAsInMemory() {
 
 void TestCardKindTable::codeIsBoundNotPasted() {
     StatementLog::instance().clear();
+    StatementLog::instance().setRecording(true);
     DatabaseCardKinds database(m_db->qryGeneral);
     // Pasted into the text, this code would select every kind in use.
     QCOMPARE(database.kindsNamed(QStringLiteral("X' or '1'='1")), QStringList{});

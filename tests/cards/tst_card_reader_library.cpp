@@ -1,5 +1,5 @@
 #include "cards/card_reader_library.h"
-#include "messages/station_error.h"
+#include "core/station_error.h"
 #include "test_support.h"
 
 #include <QProcess>

@@ -2,11 +2,11 @@
 #include "cards/card_reader_library.h"
 #include "cards/card_reading.h"
 #include "cards/insurance_exchange.h"
+#include "core/station_error.h"
 #include "database/statement_log.h"
 #include "hospital_fixture.h"
 #include "insurance_peer.h"
-#include "messages/station_error.h"
-#include "startup/station.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
@@ -82,7 +82,7 @@ private:
 
     std::unique_ptr<HospitalFixture> fx;
     std::unique_ptr<QTemporaryDir> work; // current folder and exchange folder
-    std::unique_ptr<Station> station;
+    std::unique_ptr<TestStation> station;
     std::unique_ptr<TfrmDB> db;
     TestReader* reader = nullptr;
     QList<int> kioskMessages;
@@ -248,7 +248,7 @@ void TestCardReading::init() {
               {QStringLiteral("123456"), QStringLiteral("本院")});
     fx->write(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0) values ('IC_BBH', :P1)"), {6});
 
-    station = std::make_unique<Station>();
+    station = std::make_unique<TestStation>();
     station->programFolder = m_program.path();
     station->currentFolder = work->path();
     auto testReader = std::make_unique<TestReader>(m_library);
@@ -265,6 +265,7 @@ void TestCardReading::init() {
     infoTexts.clear();
     clearInfoStarts = 0;
     StatementLog::instance().clear();
+    StatementLog::instance().setRecording(true);
 }
 
 void TestCardReading::cleanup() {

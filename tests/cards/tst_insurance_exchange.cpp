@@ -1,7 +1,7 @@
 #include "cards/insurance_exchange.h"
+#include "core/station_error.h"
 #include "insurance_peer.h"
-#include "messages/station_error.h"
-#include "startup/station.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -72,7 +72,7 @@ QByteArray crlf(const QStringList& lines) {
     return toGbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-QStringList boxTexts(const Station& station) {
+QStringList boxTexts(const TestStation& station) {
     QStringList texts;
     for (const auto& box : station.recordedDialogs()->boxes) {
         texts << box.text;
@@ -131,7 +131,7 @@ public:
 
     QTemporaryDir tmp;
     QString ybDir, tlDir, ybKept, tlKept, ybExe, tlExe;
-    Station station;
+    TestStation station;
     InsurancePeer yb, tl;
 
 private:
@@ -190,7 +190,7 @@ void TestInsuranceExchange::detectionOfRunningPrograms() {
 void TestInsuranceExchange::detectionUnderDefaultNames() {
     // The stand-in as built, under the default EXE names of both sections.
     QTemporaryDir dir;
-    Station station;
+    TestStation station;
     station.platform = createSystemPlatform();
     const QString folder = QFileInfo(QStringLiteral(INSURANCE_STANDIN)).absolutePath();
     InsurancePeer yb, tl;
@@ -226,7 +226,7 @@ void TestInsuranceExchange::detectionByWindowClass() {
     QFETCH(QString, windowClass);
     QFETCH(QString, windowPresent);
     QFETCH(QString, ybRunning);
-    Station station;
+    TestStation station;
     station.fakePlatform()->windowClasses << windowPresent;
     QCOMPARE(DetectInsuranceInterface(station, windowClass), ybRunning == QLatin1String("Y"));
     QCOMPARE(station.YBJKRunning, ybRunning);
@@ -253,7 +253,7 @@ void TestInsuranceExchange::processNames_data() {
 void TestInsuranceExchange::processNames() {
     QFETCH(QStringList, processes);
     QFETCH(QString, name);
-    Station station;
+    TestStation station;
     station.fakePlatform()->processes = processes;
     QTEST(IsProcessRunning(station, name), "running");
 }
@@ -551,7 +551,7 @@ void TestInsuranceExchange::waitEnds() {
     QFETCH(bool, ybDirSet);
     QFETCH(int, asked);
     QTemporaryDir tmp;
-    Station station;
+    TestStation station;
     station.site.YBJK.DIR = tmp.filePath(QStringLiteral("yb"));
     station.site.TLJK.DIR = tmp.filePath(QStringLiteral("tl"));
     const auto place = [](const QString& dir, const QString& what) {
@@ -815,7 +815,7 @@ void TestInsuranceExchange::halfWrittenReply() {
 void TestInsuranceExchange::misconfiguredFolders() {
     // An exchange folder that is not set: nothing is written anywhere (the request would land
     // in the root of the drive), and the reason reaches the caller.
-    Station station;
+    TestStation station;
     station.YBJKRunning = QStringLiteral("Y");
     station.site.YBJK.DIR.clear();
     const bool rootHadRequest = QFile::exists(QStringLiteral("/Request.txt"));
@@ -902,7 +902,7 @@ void TestInsuranceExchange::fuzzedReplies() {
     // the reply put in place when the station starts waiting). Every outcome must be an answer
     // or a StationError; numbers and messages stay within their limits.
     QTemporaryDir tmp;
-    Station station;
+    TestStation station;
     station.site.YBJK.DIR = tmp.filePath(QStringLiteral("yb"));
     station.site.TLJK.DIR = tmp.filePath(QStringLiteral("tl"));
     QDir().mkpath(station.site.YBJK.DIR);

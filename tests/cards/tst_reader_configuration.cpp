@@ -1,6 +1,6 @@
 #include "cards/reader_configuration.h"
-#include "startup/settings_readers.h"
-#include "startup/station.h"
+#include "core/settings_readers.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
@@ -235,7 +235,7 @@ void TestReaderConfiguration::build() {
     QFETCH(int, currentPort);
     QFETCH(QString, currentModel);
 
-    Station station;
+    TestStation station;
     station.site.ICK.COM = com;
     station.site.ICK.ICKJ = ickj;
     station.site.ICK.BRKL = brkl;
@@ -269,7 +269,7 @@ void TestReaderConfiguration::longKindListsKeepEveryKind() {
         kinds.append(code);
     }
     CardKindRows table(rows);
-    Station station;
+    TestStation station;
     station.site.ICK.BRKL = QStringLiteral("ALL;K03,YY-ALL;");
     station.site.ICK.COM = QStringLiteral("1;2;");
     BuildReaderConfiguration(station, table);
@@ -318,7 +318,7 @@ void TestReaderConfiguration::fromLoginIni() {
     QTemporaryDir program;
     QTemporaryDir current;
     QVERIFY(writeBytes(program.filePath(QStringLiteral("Login.INI")), loginIni));
-    Station station;
+    TestStation station;
     station.programFolder = program.path();
     station.currentFolder = current.path();
     ReadSiteSettings(station);

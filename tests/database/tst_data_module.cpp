@@ -1,9 +1,9 @@
+#include "core/station_error.h"
 #include "database/sql_helpers.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
 #include "db_test_support.h"
-#include "messages/station_error.h"
-#include "startup/station.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -21,7 +21,10 @@ const QStringList kParams = {
 class TestDataModule : public QObject {
     Q_OBJECT
 private slots:
-    void init() { StatementLog::instance().clear(); }
+    void init() {
+        StatementLog::instance().clear();
+        StatementLog::instance().setRecording(true);
+    }
 
     void objectsAsDeclared();
     void queryValue_data();
@@ -37,7 +40,7 @@ private slots:
 };
 
 void TestDataModule::objectsAsDeclared() {
-    Station station;
+    TestStation station;
     TfrmDB db(station, QDir::tempPath());
     QCOMPARE(db.DBHis.alias(), QStringLiteral("His_DB"));
     QCOMPARE(db.Database1.alias(), QStringLiteral("Login"));
@@ -97,7 +100,7 @@ void TestDataModule::queryValue() {
     QFETCH(QVariantMap, values);
     QFETCH(QString, expected);
     TestDatabase tdb(kParams);
-    Station station;
+    TestStation station;
     TfrmDB db(station, tdb.dir.path());
     tdb.configure(db.DBHis);
     QCOMPARE(values.isEmpty() ? QueryValue(db, sql) : QueryValue(db, sql, values), expected);
@@ -106,7 +109,7 @@ void TestDataModule::queryValue() {
 
 void TestDataModule::queryValueStaysOpen() {
     TestDatabase tdb(kParams);
-    Station station;
+    TestStation station;
     TfrmDB db(station, tdb.dir.path());
     tdb.configure(db.DBHis);
     QCOMPARE(QueryValue(db, "select NAME00, VALUE0 from XT_XTCS00 where NAME00 = :n",
@@ -120,7 +123,7 @@ void TestDataModule::queryValueStaysOpen() {
 
 void TestDataModule::queryValueOnAnUnreachableDatabase() {
     QTemporaryDir dir;
-    Station station;
+    TestStation station;
     TfrmDB db(station, dir.path());
     db.DBHis.setParam("SERVER NAME", "sqlite:missing.db");
     QCOMPARE(QueryValue(db, "select * from dual"), QStringLiteral("-1"));
@@ -129,7 +132,7 @@ void TestDataModule::queryValueOnAnUnreachableDatabase() {
 
 void TestDataModule::execSqlRaisesAndBinds() {
     TestDatabase tdb(kParams);
-    Station station;
+    TestStation station;
     TfrmDB db(station, tdb.dir.path());
     tdb.configure(db.DBHis);
     ExecSql(db, "update XT_XTCS00 set VALUE0=:v where NAME00='IC_BBH'", {{"v", "1"}});
@@ -150,7 +153,7 @@ void TestDataModule::execSqlRaisesAndBinds() {
 
 void TestDataModule::execSqlOnUsesTheGivenQuery() {
     TestDatabase tdb(kParams);
-    Station station;
+    TestStation station;
     TfrmDB db(station, tdb.dir.path());
     tdb.configure(db.DBHis);
     tdb.configure(db.Database1);
@@ -167,7 +170,7 @@ void TestDataModule::execSqlOnUsesTheGivenQuery() {
 
 void TestDataModule::keepAliveProbe() {
     TestDatabase tdb(kParams);
-    Station station;
+    TestStation station;
     TfrmDB db(station, tdb.dir.path());
     tdb.configure(db.DBHis);
     db.DBHis.open();
@@ -183,14 +186,16 @@ void TestDataModule::keepAliveProbe() {
 
 void TestDataModule::keepAliveBeforeConnecting() {
     // Design-time parameters: the probe and the reconnect fail, each tick reports once.
-    Station station;
+    TestStation station;
     TfrmDB db(station, QDir::tempPath());
+    QStringList reported;
+    db.onReconnectFailed = [&reported](const QString& text) { reported.append(text); };
     db.Timer1Timer();
     db.Timer1Timer();
-    const auto& boxes = station.recordedDialogs()->boxes;
-    QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes[0].kind, int(BoxError));
-    QVERIFY(!boxes[0].text.isEmpty());
+    QCOMPARE(reported.size(), 2);
+    QVERIFY(!reported[0].isEmpty());
+    // The data module itself shows nothing: the start-up turns the report into an error box.
+    QVERIFY(station.recordedDialogs()->boxes.isEmpty());
     QVERIFY(!db.DBHis.isOpen());
     QVERIFY(db.Timer1.isActive());
 }
@@ -199,7 +204,7 @@ void TestDataModule::keepAliveReconnects() {
     // The server went away and came back between two ticks: the probe fails, the reconnect
     // works, nothing is reported, and the queries go on.
     TestDatabase tdb(kParams);
-    Station station;
+    TestStation station;
     TfrmDB db(station, tdb.dir.path());
     tdb.configure(db.DBHis);
     db.DBHis.setParam("SERVER NAME", "sqlite:his.db"); // relative to the program folder
@@ -216,8 +221,10 @@ void TestDataModule::keepAliveReconnects() {
 
 void TestDataModule::keepAliveReportsAndRecovers() {
     TestDatabase tdb(kParams);
-    Station station;
+    TestStation station;
     TfrmDB db(station, tdb.dir.path());
+    QStringList reported;
+    db.onReconnectFailed = [&reported](const QString& text) { reported.append(text); };
     tdb.configure(db.DBHis);
     db.DBHis.open();
     const QString away = tdb.path + ".away";
@@ -226,18 +233,15 @@ void TestDataModule::keepAliveReportsAndRecovers() {
     // Unreachable: every tick reports the reconnect's error once, without crashing.
     for (int tick = 1; tick <= 3; ++tick) {
         db.Timer1Timer();
-        QCOMPARE(station.recordedDialogs()->boxes.size(), tick);
+        QCOMPARE(reported.size(), tick);
     }
-    const auto& box = station.recordedDialogs()->boxes.last();
-    QCOMPARE(box.kind, int(BoxError));
-    QCOMPARE(box.caption, QStringLiteral("检验自助取单"));
-    QVERIFY2(box.text.startsWith("ORA-12154"), qPrintable(box.text));
-    QVERIFY(!box.text.contains(tdb.password));
+    QVERIFY2(reported.last().startsWith("ORA-12154"), qPrintable(reported.last()));
+    QVERIFY(!reported.last().contains(tdb.password));
     QCOMPARE(QueryValue(db, "select count(*) from XT_XTCS00"), QStringLiteral("-1"));
     // Back again: the next tick finds the server, reports nothing, and the station goes on.
     QVERIFY(QFile::rename(away, tdb.path));
     db.Timer1Timer();
-    QCOMPARE(station.recordedDialogs()->boxes.size(), 3);
+    QCOMPARE(reported.size(), 3);
     QVERIFY(db.DBHis.isOpen());
     QCOMPARE(QueryValue(db, "select count(*) from XT_XTCS00"), QStringLiteral("3"));
 }

@@ -1,12 +1,12 @@
 // The demo hospital database: the builder, the seed's coverage of the station's routes, the
 // hospital's SQL functions and the volume generator.
+#include "core/station_error.h"
+#include "core/station_keys.h"
 #include "database/hospital_functions.h"
 #include "demo_database.h"
-#include "messages/station_error.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
 #include "sqlite_db.h"
-#include "startup/station_keys.h"
 #include "test_support.h"
 
 #include <QCryptographicHash>

@@ -1,12 +1,13 @@
 // Every statement the station sends, in the Oracle text it writes (outside input bound as
 // :name parameters), run through Query and Connection on the demo hospital database: what
 // comes back, what the writes leave behind, and the statement log's record of the text.
+#include "core/station_error.h"
 #include "database/connection.h"
 #include "database/query.h"
 #include "database/statement_log.h"
 #include "demo_database.h"
-#include "lookup_statements.h"
-#include "messages/station_error.h"
+#include "desk/desk_statements.h"
+#include "kiosk/kiosk_statements.h"
 #include "signin/password_forms.h"
 #include "sqlite_db.h"
 
@@ -16,7 +17,8 @@
 
 namespace {
 
-using namespace lookup_statements;
+using namespace kiosk_statements;
+using namespace desk_statements;
 
 const QDate kToday(2024, 3, 15);
 const QString kTodayText = QStringLiteral("20240315");
@@ -138,7 +140,10 @@ class TestDemoStatements : public QObject {
 
 private slots:
     void initTestCase();
-    void init() { StatementLog::instance().clear(); }
+    void init() {
+        StatementLog::instance().clear();
+        StatementLog::instance().setRecording(true);
+    }
 
     void reads_data();
     void reads();

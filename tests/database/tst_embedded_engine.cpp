@@ -1,8 +1,8 @@
+#include "core/station_error.h"
 #include "database/connection.h"
 #include "database/query.h"
 #include "database/statement_log.h"
 #include "db_test_support.h"
-#include "messages/station_error.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -34,7 +34,10 @@ class TestEmbeddedEngine : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { StatementLog::instance().clear(); }
+    void init() {
+        StatementLog::instance().clear();
+        StatementLog::instance().setRecording(true);
+    }
 
     void opensWithTheRightAccount();
     void refusesWrongAccounts_data();
@@ -862,6 +865,15 @@ void TestEmbeddedEngine::statementLog() {
     QCOMPARE(StatementLog::instance().statements(),
              (QStringList{"select 2 from dual", "select 3 from dual", "select 4 from dual"}));
     StatementLog::instance().setCapacity(20000);
+
+    // Switched off (as in the program), nothing more is recorded.
+    StatementLog::instance().setRecording(false);
+    q.close();
+    q.clear();
+    q.add(QStringLiteral("select 'card 12345' from dual"));
+    q.open();
+    QVERIFY(!StatementLog::instance().statements().join(QLatin1Char(' ')).contains("12345"));
+    StatementLog::instance().setRecording(true);
 }
 
 void TestEmbeddedEngine::closingTheConnectionClosesQueries() {

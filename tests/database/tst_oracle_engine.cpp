@@ -1,7 +1,7 @@
+#include "core/station_error.h"
 #include "database/connection.h"
 #include "database/oracle_engine.h"
 #include "database/query.h"
-#include "messages/station_error.h"
 
 #include <QSqlDatabase>
 #include <QUuid>

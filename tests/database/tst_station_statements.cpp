@@ -1,8 +1,8 @@
+#include "core/station_error.h"
 #include "database/connection.h"
 #include "database/embedded_accounts.h"
 #include "database/query.h"
 #include "demo_database.h"
-#include "messages/station_error.h"
 
 #include <QUuid>
 #include <QtTest>

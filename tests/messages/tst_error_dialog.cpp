@@ -2,8 +2,8 @@
 #include "database/tfrm_db.h"
 #include "demo_site.h"
 #include "messages/error_dialog.h"
-#include "printing/station_printer.h"
-#include "startup/station.h"
+#include "messages/station_printer.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -64,7 +64,7 @@ private Q_SLOTS:
 };
 
 void TestErrorDialog::showErrorDialogFillsAndCloses() {
-    Station station;
+    TestStation station;
     TfrmMessage* seen = nullptr;
     QString message, details, caption;
     QTimer::singleShot(0, [&] {
@@ -86,7 +86,7 @@ void TestErrorDialog::showErrorDialogFillsAndCloses() {
 }
 
 void TestErrorDialog::escapeClosesLikeOk() {
-    Station station;
+    TestStation station;
     bool closed = false;
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
@@ -100,7 +100,7 @@ void TestErrorDialog::escapeClosesLikeOk() {
 }
 
 void TestErrorDialog::detailsExpandAndCollapse() {
-    Station station;
+    TestStation station;
     TfrmMessage dialog(station, nullptr, nullptr);
     dialog.show();
     QCOMPARE(dialog.height(), 143);
@@ -166,7 +166,7 @@ void TestErrorDialog::saveFailureKeepsDialogOpen() {
 
 void TestErrorDialog::printGoesToOnePage() {
     QTemporaryDir dir;
-    Station station;
+    TestStation station;
     station.programFolder = dir.path();
     station.site.PRINT.PDFDIR = QStringLiteral("printed");
     StationPrinter printer(station);
@@ -191,7 +191,7 @@ void TestErrorDialog::printGoesToOnePage() {
 void TestErrorDialog::printWithoutPrinter() {
     if (!QPrinterInfo::defaultPrinter().isNull())
         QSKIP("this machine has a printer");
-    Station station;
+    TestStation station;
     StationPrinter printer(station);
     TfrmMessage dialog(station, nullptr, &printer);
     dialog.setDetails(QStringLiteral("x"));

@@ -1,6 +1,7 @@
+#include "core/station_error.h"
 #include "messages/message_helpers.h"
-#include "messages/station_error.h"
-#include "startup/station.h"
+#include "platform/text_utils.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QHostAddress>
@@ -38,7 +39,7 @@ void TestMessageHelpers::boxes_data() {
 
 void TestMessageHelpers::boxes() {
     QFETCH(int, which);
-    Station station;
+    TestStation station;
     const QString text = QStringLiteral("第一次连接数据库失败！");
     switch (which) {
     case 0:
@@ -96,7 +97,7 @@ void TestMessageHelpers::reportErrorModes_data() {
 void TestMessageHelpers::reportErrorModes() {
     QFETCH(QString, mode);
     QTemporaryDir current;
-    Station station;
+    TestStation station;
     station.currentFolder = current.path();
     station.clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 1, 31), QTime(9, 5, 7)));
 
@@ -116,7 +117,7 @@ void TestMessageHelpers::reportErrorModes() {
 
 void TestMessageHelpers::reportErrorFileReplacesSameSecond() {
     QTemporaryDir current;
-    Station station;
+    TestStation station;
     station.currentFolder = current.path();
     station.clock = std::make_unique<FixedClock>(QDateTime(QDate(2024, 1, 31), QTime(9, 35, 7)));
     ReportError(station, QStringLiteral("first, a longer text"), QStringLiteral("1"));
@@ -128,7 +129,7 @@ void TestMessageHelpers::reportErrorFileReplacesSameSecond() {
 
 void TestMessageHelpers::reportErrorWriteFailureReachesCaller() {
     QTemporaryDir current;
-    Station station;
+    TestStation station;
     station.currentFolder = current.filePath(QStringLiteral("missing/folder"));
     QVERIFY_THROWS_EXCEPTION(StationError,
                              ReportError(station, QStringLiteral("x"), QStringLiteral("1")));
@@ -151,12 +152,7 @@ void TestMessageHelpers::isDigits() {
 }
 
 void TestMessageHelpers::localIp() {
-    Station station;
-    station.fakePlatform()->ip = QStringLiteral("10.1.2.3");
-    QCOMPARE(GetLocalIP(station), QStringLiteral("10.1.2.3"));
-    station.fakePlatform()->ip.clear();
-    QCOMPARE(GetLocalIP(station), QString());
-
+    // The fake platform's address reaching the session row is checked by the connection test.
     // The real lookup answers a dotted IPv4 text or nothing, never garbage.
     const QString real = createSystemPlatform()->localIPv4();
     QVERIFY(real.isEmpty() || QHostAddress(real).protocol() == QAbstractSocket::IPv4Protocol);

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "support/fake_platform.h"
 #include "test_support.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 // A small hospital database for the sign-in tests: the demo schema, a database account for the
 // test's connection, fresh keys and fresh staff passwords, all made at run time.
 
+#include "core/station_error.h"
 #include "hospital_fixture.h"
-#include "messages/station_error.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
-#include "startup/station.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QFile>

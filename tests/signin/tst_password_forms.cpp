@@ -1,7 +1,7 @@
-#include "messages/station_error.h"
+#include "core/station_error.h"
+#include "core/station_keys.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
-#include "startup/station_keys.h"
 #include "test_support.h"
 
 #include <QRandomGenerator>

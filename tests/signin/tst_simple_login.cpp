@@ -42,7 +42,7 @@ private:
     QStringList boxTexts() const;
 
     std::unique_ptr<Fixture> fx;
-    std::unique_ptr<Station> station;
+    std::unique_ptr<TestStation> station;
     std::unique_ptr<TfrmDB> db;
     QHash<QString, QString> plain;
 };
@@ -62,12 +62,13 @@ void TestSimpleLogin::init() {
     fx->addStaff(12, QStringLiteral("S12"), QVariant(), fx->oldForm(plain["S12"]));
     fx->addStaff(112, QStringLiteral("S112"), QVariant(), fx->oldForm(plain["S112"]));
 
-    station = std::make_unique<Station>();
+    station = std::make_unique<TestStation>();
     station->programFolder = fx->dir.path();
     station->keys = fx->keys;
     db = std::make_unique<TfrmDB>(*station, fx->dir.path());
     fx->configure(db->DBHis);
     StatementLog::instance().clear();
+    StatementLog::instance().setRecording(true);
 }
 
 void TestSimpleLogin::cleanup() {

@@ -1,6 +1,6 @@
+#include "core/station_error.h"
 #include "database/sql_helpers.h"
 #include "database/statement_log.h"
-#include "messages/station_error.h"
 #include "signin/staff_sign_in.h"
 #include "signin_fixture.h"
 
@@ -46,7 +46,7 @@ private:
     QString passwordFor(const QString& user, const QString& kind) const;
 
     std::unique_ptr<Fixture> fx;
-    std::unique_ptr<Station> station;
+    std::unique_ptr<TestStation> station;
     std::unique_ptr<Connection> connection;
     std::unique_ptr<Query> query;
     QHash<QString, QString> plain; // user code -> the right password
@@ -84,13 +84,14 @@ void TestStaffSignIn::init() {
     fx->addCard(108, QStringLiteral("C108"), fx->oldForm(cardPlain), 1);
     fx->addStaff(109, QStringLiteral("SAME"), QVariant(), fx->oldForm(QStringLiteral("SAME")));
 
-    station = std::make_unique<Station>();
+    station = std::make_unique<TestStation>();
     station->programFolder = fx->dir.path();
     station->keys = fx->keys;
     connection = std::make_unique<Connection>(QStringLiteral("His_DB"));
     fx->configure(*connection);
     query = std::make_unique<Query>(*connection);
     StatementLog::instance().clear();
+    StatementLog::instance().setRecording(true);
 }
 
 void TestStaffSignIn::cleanup() {
@@ -231,6 +232,7 @@ void TestStaffSignIn::resultCodes() {
         fx->addSystem(QStringLiteral("T"), mode, flag);
     const QString typed = passwordFor(user, password);
     StatementLog::instance().clear();
+    StatementLog::instance().setRecording(true);
 
     QCOMPARE(verify(QStringLiteral("T"), user, typed), expected);
 
@@ -255,6 +257,7 @@ void TestStaffSignIn::resultCodes() {
 void TestStaffSignIn::settingsStatementKeepsItsShape() {
     fx->addSystem(QStringLiteral("T"), QStringLiteral("0"), QStringLiteral("1"));
     StatementLog::instance().clear();
+    StatementLog::instance().setRecording(true);
     QCOMPARE(verify(QStringLiteral("T"), QStringLiteral("DIG"), plain["DIG"]), 104);
     const QList<StatementLog::Entry> entries = StatementLog::instance().entries();
     QCOMPARE(entries.size(), 2);

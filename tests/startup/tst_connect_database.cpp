@@ -1,7 +1,7 @@
-#include "database/connect_database.h"
+#include "core/station_error.h"
 #include "database/statement_log.h"
 #include "demo_site.h"
-#include "messages/station_error.h"
+#include "startup/connect_database.h"
 
 #include <QtTest>
 
@@ -23,6 +23,8 @@ private Q_SLOTS:
 };
 
 void TestConnectDatabase::successWritesTwoSessionRows() {
+    StatementLog::instance().clear();
+    StatementLog::instance().setRecording(true);
     DemoSite site;
     site.station.fakePlatform()->ip = QStringLiteral("10.20.30.40");
     TfrmDB db(site.station, site.station.programFolder);

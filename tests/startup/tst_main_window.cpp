@@ -1,6 +1,6 @@
 #include "platform/single_instance.h"
 #include "startup/main_window.h"
-#include "startup/station.h"
+#include "support/test_station.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -85,7 +85,7 @@ void TestMainWindow::modeTable() {
     QFETCH(bool, signInAccepts);
     QFETCH(QString, child);
 
-    Station station;
+    TestStation station;
     station.kiosk.SFRGQD = SFRGQD;
     station.kiosk.RGQDDL = RGQDDL;
     station.kiosk.ZZQDSFNPFS = ZZQDSFNPFS;
@@ -108,7 +108,7 @@ void TestMainWindow::modeTable() {
 }
 
 void TestMainWindow::openingTwiceShowsTheSameWindow() {
-    Station station;
+    TestStation station;
     TfrmMain main(station, placeholderWindows());
     main.show();
     QTRY_COMPARE(openChildren(main).size(), 1);
@@ -122,7 +122,7 @@ void TestMainWindow::openingTwiceShowsTheSameWindow() {
 }
 
 void TestMainWindow::unregisteredClassShowsErrorDialog() {
-    Station station;
+    TestStation station;
     TfrmMain main(station, placeholderWindows());
     main.RegisterWindowClasses();
     main.OpenChildWindow(QStringLiteral("frmNoSuchWindow"));

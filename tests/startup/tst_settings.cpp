@@ -1,7 +1,7 @@
-#include "messages/station_error.h"
-#include "startup/ini_file.h"
-#include "startup/settings_readers.h"
-#include "startup/station.h"
+#include "core/ini_file.h"
+#include "core/settings_readers.h"
+#include "core/station_error.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QRandomGenerator>
@@ -16,7 +16,7 @@ private:
     struct Site {
         QTemporaryDir program;
         QTemporaryDir current;
-        Station station;
+        TestStation station;
         Site() {
             station.programFolder = program.path();
             station.currentFolder = current.path();

@@ -5,7 +5,7 @@
 #include "platform/single_instance.h"
 #include "startup/main_window.h"
 #include "startup/start_station.h"
-#include "startup/station.h"
+#include "support/test_station.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -91,7 +91,7 @@ void TestStartStation::startsToTheKioskWindow() {
         main->close();
     });
     InitStationDefaults(site.station);
-    StartStation(site.station);
+    QVERIFY(StartStation(site.station));
 
     QCOMPARE(children, QStringList{QStringLiteral("frmJY_ZZQD")});
     QVERIFY(frameless);
@@ -139,7 +139,7 @@ void TestStartStation::failuresEndWithoutMainWindow() {
                      [&] { mainWindowSeen |= openMainWindow() != nullptr; });
     watcher.start(10);
     InitStationDefaults(site.station);
-    StartStation(site.station);
+    QVERIFY(!StartStation(site.station));
 
     QVERIFY(!mainWindowSeen);
     QVERIFY(!openMainWindow());
@@ -160,7 +160,7 @@ void TestStartStation::secondInstanceEndsAtOnce() {
     if (!running.acquire())
         QSKIP("a station is running on this machine");
     InitStationDefaults(site.station);
-    StartStation(site.station);
+    QVERIFY(!StartStation(site.station));
     const auto& boxes = site.station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].caption, QStringLiteral("注意"));
@@ -181,7 +181,7 @@ void TestStartStation::startUpErrorDialogSavesThroughTheDataModule() {
     const int before = site.column("select count(*) from XT_ERROR0").value(0).toInt();
 
     InitStationDefaults(site.station);
-    StartStation(site.station);
+    QVERIFY(!StartStation(site.station));
 
     QCOMPARE(seen->errorDialogs.size(), 1);
     QVERIFY2(seen->errorDialogs[0].startsWith(QStringLiteral("初始化失败！")),

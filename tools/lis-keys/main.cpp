@@ -1,9 +1,9 @@
 // lis-keys: makes and reads the stored password forms of the hospital database with the keys
 // of the site's Keys.INI, for the administrators who set up accounts and staff passwords.
 
-#include "messages/station_error.h"
+#include "core/station_error.h"
+#include "core/station_keys.h"
 #include "signin/password_forms.h"
-#include "startup/station_keys.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

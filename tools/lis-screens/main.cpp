@@ -3,11 +3,11 @@
 //   lis-screens FOLDER        (run it on a display, e.g. under xvfb-run)
 #include "database/tfrm_db.h"
 #include "messages/error_dialog.h"
-#include "printing/station_printer.h"
+#include "messages/station_printer.h"
 #include "signin/simple_login.h"
 #include "startup/main_window.h"
-#include "startup/station.h"
 #include "startup/station_windows.h"
+#include "support/test_station.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     out.mkpath(QStringLiteral("."));
 
-    Station station;
+    TestStation station;
     station.programFolder = QCoreApplication::applicationDirPath();
     TfrmDB db(station, station.programFolder);
     StationPrinter printer(station);

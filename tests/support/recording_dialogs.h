@@ -1,23 +1,9 @@
 #pragma once
 
+#include "core/dialogs.h"
+
 #include <QList>
-#include <QString>
 #include <functional>
-
-// Kinds of a message box: 0 warning, 1 error, 2 information, anything else no icon.
-enum BoxKind { BoxWarning = 0, BoxError = 1, BoxInformation = 2 };
-
-// The one seam through which the station shows modal boxes and the error dialog. The program
-// installs the widget implementation (station_gui); tests install RecordingDialogs.
-class Dialogs {
-public:
-    virtual ~Dialogs() = default;
-    // A modal box with one OK button.
-    virtual void showBox(const QString& caption, const QString& text, int kind) = 0;
-    // The detailed error dialog (title, short message, details).
-    virtual void showErrorDialog(const QString& title, const QString& text,
-                                 const QString& details) = 0;
-};
 
 // Records every box instead of showing it. An optional hook runs when a box "opens", so a test
 // can do what a user (or a timer) would do while the box is up.

@@ -15,8 +15,14 @@ class TfrmDB;
 bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& systemCode,
                                const QString& caption);
 
-// ConnectAndRegisterSession, then the sign-in check of the system code for user "0": -2 when
-// connecting failed or the system code has no sign-in row, else VerifyStaffSignIn's result.
+// What ConnectDatabase returns when the start-up must stop: connecting failed, or the system
+// code has no sign-in row. The sign-in check's own code for the second case is the same number,
+// so the two meanings share it by design, and the start-up needs only this one test.
+constexpr int ConnectDatabaseStopped = -2;
+
+// ConnectAndRegisterSession, then the sign-in check of the system code for user "0":
+// ConnectDatabaseStopped when connecting failed, else VerifyStaffSignIn's result (which is
+// ConnectDatabaseStopped too when the system code has no sign-in row).
 int ConnectDatabase(Station& station, TfrmDB& db, const QString& systemCode,
                     const QString& caption);
 

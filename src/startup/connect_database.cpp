@@ -1,19 +1,24 @@
-#include "database/connect_database.h"
+#include "startup/connect_database.h"
 
+#include "core/ini_file.h"
+#include "core/station.h"
+#include "core/station_error.h"
 #include "database/sql_helpers.h"
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
-#include "messages/station_error.h"
 #include "platform/gbk.h"
 #include "platform/text_utils.h"
 #include "signin/password_forms.h"
 #include "signin/staff_sign_in.h"
-#include "startup/ini_file.h"
-#include "startup/station.h"
 
 #include <QRegularExpression>
 
 namespace {
+
+// The PC's own address, as the session rows record it.
+QString GetLocalIP(Station& station) {
+    return station.platform->localIPv4();
+}
 
 const char* const kServerSessionSql =
     "select * from v$session a where AUDSID=(select userenv('SESSIONID') from dual where "
@@ -278,8 +283,10 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
 
 int ConnectDatabase(Station& station, TfrmDB& db, const QString& systemCode,
                     const QString& caption) {
+    static_assert(ConnectDatabaseStopped == SignInNoSystem,
+                  "the start-up stops on both with one test");
     if (!ConnectAndRegisterSession(station, db, systemCode, caption))
-        return -2;
+        return ConnectDatabaseStopped;
     return VerifyStaffSignIn(station, db.QryCmd, systemCode, QStringLiteral("0"),
                              QStringLiteral("0"), caption);
 }

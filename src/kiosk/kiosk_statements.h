@@ -1,14 +1,14 @@
 #pragma once
 
-// The kiosk's and the desk's lookup statements as the station sends them: the Oracle text with
-// the day counts and the excluded item list of LIS.INI pasted in as the settings give them, and
-// the patient's values bound (:brid00, :txm000, :zyhghh, :ygbh00). The statement test and the
-// lookup benchmark both run them on the demo database.
+// The kiosks' lookup statements as the station sends them: the Oracle text with the day counts
+// and the excluded item list of LIS.INI pasted in (the caller checks that they are whole numbers
+// first), and the patient's values bound (:brid00, :txm000). The kiosk, the statement tests and
+// the lookup benchmark all use these texts.
 
 #include <QString>
 #include <QStringList>
 
-namespace lookup_statements {
+namespace kiosk_statements {
 
 inline QString reportWindow(const QString& days) {
     return "AND JGZT00 IN ('6','8') and CBGRQ0 between to_char(sysdate-" + days +
@@ -74,43 +74,4 @@ inline QString pendingByBarcodeWindow(const QString& days, const QString& exclud
            ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded + ") ";
 }
 
-inline QString deskHead() {
-    return QStringLiteral(
-        "select rownum RN, A.* from (select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 "
-        ",SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE((Select "
-        "count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and QXGNDH='CKJM' and "
-        "YQDH00=t1.YQDH00),0,'N','Y')) YXDY00 from (select distinct "
-        "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
-        "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
-        "dy0000,SFYB00,BGYSZ0,DYCS00 from VW_JY_YW0000 a ");
-}
-
-inline QString deskByBarcode(const QString& filter) {
-    return deskHead() + "where  mzzybz='0' and SFTJ00='N' " + filter + "and brid00 in " +
-           "(select distinct brid00 from jy_yw0000 where TXM000=:txm000)) t1 order by "
-           "pyrq00,ybh000) A";
-}
-
-inline QString deskByRegistration(const QString& filter) {
-    return deskHead() + "where MZZYBZ = '0' and ZYHGHH = :zyhghh and SFTJ00 = 'N' " + filter +
-           ") t1 order by pyrq00,ybh000) A";
-}
-
-inline QString deskByCard(const QString& filter) {
-    return "select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 , "
-           "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE(("
-           "Select count(*) From VW_JY_YGQXZD where YGBH00=:ygbh00 and QXLX00='JGCL' and "
-           "QXGNDH='CKJM' and YQDH00=t1.YQDH00),0,'N','Y')) YXDY00,DYCS00 from (select distinct "
-           "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
-           "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') "
-           "dy0000,SFYB00,BGYSZ0,A.DYCS00 from VW_JY_YW0000 a  where  mzzybz='0' and "
-           "SFTJ00='N' " +
-           filter + "and brid00=:brid00 and nvl(pyrq00, 0) <> 0 ) t1 order by pyrq00,ybh000";
-}
-
-// The desk's status filters for "未打印" in its barcode and registration lists, and in its
-// card list.
-inline const QString kUnprinted = QStringLiteral("AND JGZT00 = '6' ");
-inline const QString kCardUnprinted = QStringLiteral("AND JGZT00 not in ('0','3','7','8','9') ");
-
-} // namespace lookup_statements
+} // namespace kiosk_statements

@@ -1,7 +1,7 @@
-#include "startup/station_keys.h"
+#include "core/station_keys.h"
 
-#include "messages/station_error.h"
-#include "startup/ini_file.h"
+#include "core/ini_file.h"
+#include "core/station_error.h"
 
 #include <QFileInfo>
 

@@ -1,16 +1,18 @@
 #pragma once
 
-#include "cards/reader_configuration.h"
-#include "messages/dialogs.h"
+#include "core/dialogs.h"
+#include "core/reader_records.h"
+#include "core/station_keys.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/sleeper.h"
-#include "startup/station_keys.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class CardReader;
+class ReportLibrary;
 
 // Section ZZQD of LIS.INI: how the station behaves towards its users. Flags compare exactly.
 struct KioskSettings {
@@ -68,7 +70,13 @@ struct SiteSettings {
 // the clock and the operating system. The program builds one; a test builds a fresh one.
 class Station {
 public:
-    Station();
+    // Dialogs need the station they report for, and the station cannot build the windowed ones
+    // itself (they live above it), so whoever builds a station says how its dialogs are made.
+    using DialogsFactory = std::function<std::unique_ptr<Dialogs>(Station&)>;
+
+    // The other seams start as the real ones: the blocking sleeper, the system clock and this
+    // operating system's platform.
+    explicit Station(const DialogsFactory& makeDialogs);
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -104,20 +112,16 @@ public:
     QString YBJKRunning = QStringLiteral("N");
     QString TLJKRunning = QStringLiteral("N");
 
-    // The site's card-reader library (loaded at start), or a stand-in a test puts here.
-    std::unique_ptr<CardReader> cardReader;
+    // The site's libraries, loaded at start: the card reader (cards/) and the report printer
+    // (printing/). Shared pointers, so this bottom layer holds them without knowing them.
+    std::shared_ptr<CardReader> cardReader;
+    std::shared_ptr<ReportLibrary> reportLibrary;
 
-    // Seams. The constructor installs recording dialogs, a recording sleeper, the system
-    // clock and a fake platform, which is what tests want; the program replaces them.
+    // Seams to the user, to time and to the operating system.
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<Sleeper> sleeper;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<Platform> platform;
-
-    // Convenience accessors for tests that kept the default seams.
-    RecordingDialogs* recordedDialogs() const;
-    RecordingSleeper* recordedSleeper() const;
-    FakePlatform* fakePlatform() const;
 
     // Full path of a file in the program folder or the current folder.
     QString programFile(const QString& name) const;

@@ -1,4 +1,4 @@
-#include "startup/ini_file.h"
+#include "core/ini_file.h"
 
 #include "platform/gbk.h"
 

@@ -1,6 +1,6 @@
-#include "printing/station_printer.h"
+#include "messages/station_printer.h"
 
-#include "startup/station.h"
+#include "core/station.h"
 
 #include <QDir>
 #include <QFile>

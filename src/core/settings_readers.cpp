@@ -1,10 +1,10 @@
-#include "startup/settings_readers.h"
+#include "core/settings_readers.h"
 
-#include "messages/message_helpers.h"
-#include "messages/station_error.h"
+#include "core/ini_file.h"
+#include "core/station.h"
+#include "core/station_error.h"
 #include "platform/gbk.h"
-#include "startup/ini_file.h"
-#include "startup/station.h"
+#include "platform/text_utils.h"
 
 #include <QFile>
 #include <QSaveFile>

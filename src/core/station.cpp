@@ -1,0 +1,19 @@
+#include "core/station.h"
+
+#include <QDir>
+
+Station::Station(const DialogsFactory& makeDialogs)
+    : currentFolder(QDir::currentPath()), sleeper(std::make_unique<BlockingSleeper>()),
+      clock(std::make_unique<SystemClock>()), platform(createSystemPlatform()) {
+    dialogs = makeDialogs(*this);
+}
+
+Station::~Station() = default;
+
+QString Station::programFile(const QString& name) const {
+    return QDir(programFolder).filePath(name);
+}
+
+QString Station::currentFile(const QString& name) const {
+    return QDir(currentFolder).filePath(name);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/sleeper.h"
+
+#include <QList>
+#include <functional>
+
+// Notes every pause instead of blocking, and returns at once (or runs a hook first).
+class RecordingSleeper : public Sleeper {
+public:
+    void sleep(int milliseconds) override {
+        pauses.append(milliseconds);
+        if (onSleep)
+            onSleep(milliseconds);
+    }
+    int total() const {
+        int sum = 0;
+        for (int p : pauses)
+            sum += p;
+        return sum;
+    }
+
+    QList<int> pauses;
+    std::function<void(int)> onSleep;
+};
