@@ -105,6 +105,7 @@ void TFrmJY_SKQD::openList() {
         throw;
     }
     m_listModel->load(Qry_BGD);
+    fitListColumns();
     if (m_listModel->rowCount() > 0)
         setListCurrentRow(0);
 }

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -329,7 +330,7 @@ QWidget* TFrmJY_SKQD::buildHeaderPanel() {
     pnlHeader = whitePanel(QStringLiteral("pnlHeader"));
     QWidget* p = pnlHeader;
     placeLabel(p, QStringLiteral("lblTitle"), QStringLiteral("检验结果数据"), 256, 0, 16,
-               RightPanel);
+               HeaderPanel);
     // Caption, its place, the value's field and the design x where the value's room ends.
     const struct {
         const char* name;
@@ -357,14 +358,14 @@ QWidget* TFrmJY_SKQD::buildHeaderPanel() {
     for (const auto& item : items) {
         QLabel* caption =
             placeLabel(p, QString::fromLatin1(item.name), QString::fromUtf8(item.caption), item.x,
-                       item.y, 12, RightPanel);
+                       item.y, 12, HeaderPanel);
         if (QString::fromLatin1(item.name) == QLatin1String("lblZYHGHH"))
             lblZYHGHH = caption;
         const int valueX = item.x + metrics.horizontalAdvance(caption->text()) + 2;
         QLabel* value =
             placeLabel(p, QStringLiteral("txt") + QString::fromLatin1(item.field).toUpper(),
                        QString(), valueX, item.y - (item.bold ? 2 : 0), item.bold ? 14 : 12,
-                       RightPanel, item.end - valueX, item.bold);
+                       HeaderPanel, item.end - valueX, item.bold);
         value->setProperty("field", QString::fromLatin1(item.field));
         m_valueLabels.append(value);
     }
@@ -381,16 +382,16 @@ QWidget* TFrmJY_SKQD::buildFooterPanel() {
         const char* field;
         int end;
         bool shown;
-    } items[] = {{"lblJYRQ", "检验日期:", 97, "PY0000", 206, true},
+    } items[] = {{"lblJYRQ", "检验日期:", 97, "PY0000", 359, true},
                  {"lblSHR", "审 核 人:", 208, "JYRXM0", 359, false},
                  {"lblBGR", "报 告 人:", 361, "BGRXM0", 580, true}};
     QFontMetrics metrics(songFont(12));
     for (const auto& item : items) {
         QLabel* caption = placeLabel(p, QString::fromLatin1(item.name),
-                                     QString::fromUtf8(item.caption), item.x, 9, 12, RightPanel);
+                                     QString::fromUtf8(item.caption), item.x, 9, 12, HeaderPanel);
         const int valueX = item.x + metrics.horizontalAdvance(caption->text()) + 2;
         QLabel* value = placeLabel(p, QStringLiteral("txt") + QString::fromLatin1(item.field),
-                                   QString(), valueX, 9, 12, RightPanel, item.end - valueX);
+                                   QString(), valueX, 9, 12, HeaderPanel, item.end - valueX);
         value->setProperty("field", QString::fromLatin1(item.field));
         m_valueLabels.append(value);
         caption->setVisible(item.shown);
@@ -482,12 +483,15 @@ void TFrmJY_SKQD::applyScale() {
     const int rightWidth = qMax(1, width() - leftWidth - 2);
     const double leftFactor = leftWidth / kLeftDesignWidth;
     const double rightFactor = qMax(scale, rightWidth / kRightDesignWidth);
+    // The header's last column keeps 60 design pixels more room than the design gave it.
+    const double headerFactor = qMax(scale, (rightWidth - 60 * scale) / kRightDesignWidth);
     if (qFuzzyCompare(scale, m_scale) && qFuzzyCompare(leftFactor, m_leftFactor) &&
         qFuzzyCompare(rightFactor, m_rightFactor))
         return;
     m_scale = scale;
     m_leftFactor = leftFactor;
     m_rightFactor = rightFactor;
+    m_headerFactor = headerFactor;
 
     const auto px = [scale](double design) { return qMax(1, int(design * scale + 0.5)); };
     setFont(songFont(px(12)));
@@ -508,17 +512,21 @@ void TFrmJY_SKQD::applyScale() {
         }
         if (!item.positioned)
             continue; // laid out by its parent's layout
-        const double fx = item.panel == LeftPanel ? leftFactor : rightFactor;
+        const double fx = item.panel == LeftPanel    ? leftFactor
+                          : item.panel == RightPanel ? rightFactor
+                                                     : headerFactor;
         const int x = int(item.design.x() * fx);
         const int y = int(item.design.y() * scale);
         int w = item.design.width() > 0 ? int(item.design.width() * fx) : 0;
         int h = item.design.height() > 0 ? px(item.design.height()) : 0;
         if (auto* label = qobject_cast<QLabel*>(item.widget.data())) {
-            const QSize hint = label->sizeHint();
             if (w <= 0)
-                w = hint.width();
+                w = label->sizeHint().width();
+            // A value that reaches the design's right end may use the panel's whole width.
+            if (item.panel == HeaderPanel && item.design.right() + 1 >= kRightDesignWidth)
+                w = qMax(w, rightWidth - x - 4);
             if (h <= 0)
-                h = hint.height();
+                h = QFontMetrics(label->font()).height() + 2;
         }
         item.widget->setGeometry(x, y, qMax(w, 1), qMax(h, 1));
     }
@@ -527,24 +535,57 @@ void TFrmJY_SKQD::applyScale() {
     imgLogo->setPixmap(logoPicture(imgLogo->size()));
     TBtnExit->setFixedSize(px(95), px(26));
 
+    setWindowIcon(QIcon(logoPicture(QSize(48, 48))));
     const QFont gridFont = songFont(px(13));
     for (QTableView* grid : {DBGridEh2, DBGridEh_JYJG, DBGridEh_BBJD, DBGridEh_YMJG}) {
         grid->setFont(gridFont);
         grid->horizontalHeader()->setFont(gridFont);
         grid->verticalHeader()->setDefaultSectionSize(px(18));
         grid->verticalHeader()->setMinimumSectionSize(px(18));
+        if (grid == DBGridEh2)
+            continue;
         const auto* model = static_cast<QueryTableModel*>(grid->model());
-        const double fx = grid == DBGridEh2 ? leftFactor : rightFactor;
         for (int c = 0; c < model->columns().size(); ++c) {
             const int design = model->columns().at(c).width;
-            grid->setColumnWidth(c, int((design > 0 ? design : 64) * fx));
+            grid->setColumnWidth(c, int((design > 0 ? design : 64) * rightFactor));
         }
     }
-    DBGridEh2->verticalHeader()->setFixedWidth(px(12));
+    DBGridEh2->verticalHeader()->setFixedWidth(px(14));
+    fitListColumns();
     for (QPlainTextEdit* memo : {Memo_BBPY, Memo_ZJPY})
         memo->setFont(songFont(px(13)));
     for (QTabWidget* tabs : {tabBBJD, tabYMJG})
         tabs->tabBar()->setFont(songFont(px(12)));
+}
+
+// The list's columns share the list's width by their design widths; a column whose texts (or
+// title) need more gets that, and the department column gives the room back.
+void TFrmJY_SKQD::fitListColumns() {
+    const QList<GridColumn>& columns = m_listModel->columns();
+    const int available = m_leftPanel->width() - DBGridEh2->verticalHeader()->width() -
+                          2 * DBGridEh2->frameWidth() - 2;
+    int designTotal = 0;
+    for (const GridColumn& c : columns)
+        designTotal += c.width > 0 ? c.width : 64;
+    const double f = qMax(m_scale, double(available) / designTotal);
+    const int departmentColumn = 4;
+    QList<int> widths;
+    int total = 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        int w = int((columns[c].width > 0 ? columns[c].width : 64) * f);
+        // The last column stretches over what is left; the department column gives way.
+        if (c != departmentColumn && c != columns.size() - 1) {
+            DBGridEh2->resizeColumnToContents(c);
+            w = qMax(w, DBGridEh2->columnWidth(c));
+        }
+        widths.append(w);
+        total += w;
+    }
+    if (total > available)
+        widths[departmentColumn] =
+            qMax(int(40 * m_scale), widths[departmentColumn] - (total - available));
+    for (int c = 0; c < columns.size(); ++c)
+        DBGridEh2->setColumnWidth(c, widths[c]);
 }
 
 void TFrmJY_SKQD::resizeEvent(QResizeEvent* event) {

@@ -129,7 +129,10 @@ private:
         int panel;       // which panel's horizontal factor applies
         bool positioned; // false: only the font is scaled, a layout places it
     };
-    enum Panel { LeftPanel, RightPanel };
+    // Horizontal factor of a placed control: the list side, the result side (the result strip
+    // follows the result grid's columns), or the header and footer, which keep room at their
+    // right end for long values.
+    enum Panel { LeftPanel, RightPanel, HeaderPanel };
 
     void buildBottomBar(QWidget* bar);
     QWidget* buildSearchPanel();
@@ -142,6 +145,7 @@ private:
                        int fontPixels, Panel panel, int width = 0, bool bold = false);
     void place(QWidget* widget, const QRect& design, int fontPixels, Panel panel);
     void applyScale();
+    void fitListColumns();
 
     // Runs an operation of the window; a StationError it raises is shown in an error box.
     void guarded(const std::function<void()>& operation);
@@ -177,6 +181,7 @@ private:
     double m_scale = 0;
     double m_leftFactor = 1;
     double m_rightFactor = 1;
+    double m_headerFactor = 1;
     bool m_rowReactionAttached = true;
     bool m_shownOnce = false;
     friend class RowReactionPause;
