@@ -695,6 +695,11 @@ void TestDeskWindow::opensInDeskMode() {
         auto* desk = main.findChild<TFrmJY_SKQD*>(QStringLiteral("FrmJY_SKQD"));
         QCOMPARE(desk != nullptr, signInOk);
         QCOMPARE(main.FindChildWindow(QStringLiteral("frmJY_SKQD")), signInOk);
+        if (desk) {
+            // Closing the desk closes the main window, which ends the program.
+            QTest::mouseClick(desk->TBtnExit, Qt::LeftButton);
+            QTRY_VERIFY(!main.isVisible());
+        }
     }
 }
 
