@@ -43,6 +43,7 @@ private Q_SLOTS:
     void listColours();
     void printButtonDisabledForArchived();
     void printsTickedRowsInOrder();
+    void printLeavesOutWhatMayNotBeViewed_data();
     void printLeavesOutWhatMayNotBeViewed();
     void printFailingMidwayReattachesList();
     void repeatedSearchAfterPrint_data();
@@ -274,6 +275,9 @@ void TestDeskWindow::cardSearch_data() {
     QTest::newRow("card issued without a patient")
         << QString() << QStringLiteral("110000100000099") << QStringList{"没有检验申请记录!"}
         << QString() << QStringList();
+    QTest::newRow("card not in the register")
+        << QString() << QStringLiteral("110000100000077")
+        << QStringList{"在数据库中不存在此IC卡,请入库登记！"} << QString() << QStringList();
     QTest::newRow("paused card") << QString() << QStringLiteral("110000100000181")
                                  << QStringList{"此卡为暂停使用卡"} << QString() << QStringList();
     QTest::newRow("hospital system: card of a request")
@@ -557,8 +561,15 @@ void TestDeskWindow::printsTickedRowsInOrder() {
     QCOMPARE(fx->sent(QStringLiteral("ZYHGHH = :zyhghh")), 1);
 }
 
+void TestDeskWindow::printLeavesOutWhatMayNotBeViewed_data() {
+    QTest::addColumn<int>("staffNo");
+    QTest::newRow("staff without the right") << 1002;
+    QTest::newRow("nobody signed in") << 0;
+}
+
 void TestDeskWindow::printLeavesOutWhatMayNotBeViewed() {
-    fx->open(1002);
+    QFETCH(int, staffNo);
+    fx->open(staffNo);
     TFrmJY_SKQD& d = *fx->desk;
     fx->enter(d.Edit_TXM, QStringLiteral("100000001101"));
     QCOMPARE(fx->column(d.listModel(), QStringLiteral("DY0000")), (QStringList{"Y", "Y"}));
@@ -566,7 +577,7 @@ void TestDeskWindow::printLeavesOutWhatMayNotBeViewed() {
     QTest::mouseClick(d.btnPrint, Qt::LeftButton);
     QCOMPARE(fx->library->calls.size(), 1);
     QCOMPARE(fx->library->calls[0].specimenNo, QStringLiteral("0062"));
-    QCOMPARE(fx->library->calls[0].staffNo, QStringLiteral("1002"));
+    QCOMPARE(fx->library->calls[0].staffNo, QString::number(staffNo));
     const QStringList texts = fx->boxTexts();
     QVERIFY2(texts.size() >= 1 && texts[0].contains(QStringLiteral("有 1 份")) &&
                  texts[0].contains(QStringLiteral("没有查看权限")),
