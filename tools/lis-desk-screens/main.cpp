@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -84,6 +85,7 @@ int main(int argc, char* argv[]) {
     desk->DBGridEh2->setCurrentIndex(desk->listModel()->index(3, 1));
     ok &= save(main, out.filePath(QStringLiteral("desk-results-%1.png").arg(size)));
 
+    desk->btnClear->click();
     desk->Edit_TXM->setText(QStringLiteral("100000000901"));
     QTest::keyClick(desk->Edit_TXM, Qt::Key_Return);
     ok &= save(main, out.filePath(QStringLiteral("desk-microbiology-%1.png").arg(size)));
