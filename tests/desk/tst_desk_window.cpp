@@ -5,6 +5,10 @@
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
 
+#ifdef QUERY_RESULT_PATH
+#include "printing/query_result_library.h"
+#endif
+
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -46,6 +50,7 @@ private Q_SLOTS:
     void printLeavesOutWhatMayNotBeViewed_data();
     void printLeavesOutWhatMayNotBeViewed();
     void printFailingMidwayReattachesList();
+    void printsThroughReportLibrary();
     void repeatedSearchAfterPrint_data();
     void repeatedSearchAfterPrint();
     void clearEmptiesValuesKeepsCaptions();
@@ -601,6 +606,40 @@ void TestDeskWindow::printFailingMidwayReattachesList() {
     fx->clickRow(d.DBGridEh2, 2);
     QCOMPARE(fx->label("txtPY0000"),
              QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy.MM.dd")));
+}
+
+// The whole road through the site's report library stand-in: one PDF per ticked report in the
+// PDF folder of Login.INI, each print recorded by the library on the lent connection.
+void TestDeskWindow::printsThroughReportLibrary() {
+#ifndef QUERY_RESULT_PATH
+    QSKIP("the report library stand-in is not part of this build");
+#else
+    fx->site.writeLogin(QStringLiteral(
+        "[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n[PRINT]\nPDFDIR=printed\n"));
+    QVERIFY(QFile::copy(QStringLiteral(QUERY_RESULT_PATH),
+                        fx->station().programFile(QueryResultLibrary::fileName())));
+    fx->connect();
+    auto library = std::make_shared<QueryResultLibrary>();
+    library->load(fx->station().programFolder);
+    fx->station().reportLibrary = library;
+    fx->open();
+    TFrmJY_SKQD& d = *fx->desk;
+    fx->enter(d.edtGHH, QStringLiteral("M000001"));
+    QCOMPARE(d.listRowCount(), 5);
+    QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+    QCOMPARE(fx->boxTexts(), QStringList());
+    const QDir printed(fx->station().programFile(QStringLiteral("printed")));
+    QCOMPARE(printed.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 5);
+    // The rebuilt list holds nothing unprinted any more; the library counted every print.
+    QCOMPARE(d.listRowCount(), 0);
+    QCOMPARE(fx->site.column("select count(*) from JY_YW0000 where BRID00 = '20000001' and "
+                             "JGZT00 = '6'"),
+             QStringList{"0"});
+    QCOMPARE(fx->site.column(qPrintable("select JGZT00 || '/' || DYCS00 from JY_YW0000 where "
+                                        "BRID00 = '20000001' and YBH000 = '0002' and PYRQ00 = '" +
+                                        DeskFixture::day(0) + "'")),
+             (QStringList{"8/1", "8/1"})); // one report of two items
+#endif
 }
 
 void TestDeskWindow::repeatedSearchAfterPrint_data() {
