@@ -151,7 +151,7 @@ void TFrmJY_SKQD::place(QWidget* widget, const QRect& design, int fontPixels, Pa
 QWidget* TFrmJY_SKQD::buildHeaderPanel() {
     pnlHeader = whitePanel(QStringLiteral("pnlHeader"));
     QWidget* p = pnlHeader;
-    placeLabel(p, QStringLiteral("lblTitle"), QStringLiteral("检验结果数据"), 256, 0, 16,
+    placeLabel(p, QStringLiteral("lblTitle"), QStringLiteral("检验结果数据"), 256, 8, 16,
                HeaderPanel);
     // Caption, its place, the value's field and the design x where the value's room ends.
     const struct {
