@@ -34,7 +34,8 @@ QTextStream out(stdout);
 struct Statement {
     QString name;
     QString sql;
-    QStringList keys; // which sample values it binds: brid00, txm000, zyhghh, ygbh00, ybh000, pyrq00
+    // Which sample values it binds: brid00, txm000, zyhghh, ygbh00, ybh000, pyrq00.
+    QStringList keys;
 };
 
 QList<Statement> statements(const QString& days) {
