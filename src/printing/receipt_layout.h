@@ -79,5 +79,3 @@ ReceiptLayout ReadReceiptLayout(const QByteArray& bytes);
 // Reads the layout file at `path`; raises StationError naming the file when it cannot be read.
 ReceiptLayout LoadReceiptLayout(const QString& path);
 
-// Writes a number the way layout files hold it (dot as the decimal mark, no exponent).
-QString LayoutNumber(double value);
