@@ -3,6 +3,7 @@
 #include "printing/page_target.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -121,11 +122,19 @@ void drawBlock(QPainter& painter, const LayoutPage& page, const PlacedBlock& blo
         const QRectF box(QPointF((origin + t.rect.topLeft()) * scale), t.rect.size() * scale);
         const QRectF inner =
             box.adjusted(TextGapX * scale, TextGapY * scale, -TextGapX * scale, -TextGapY * scale);
+        const QFont font = layoutFont(t, scale);
+        // A box one line high keeps its text on that line, even where the text is a little
+        // wider than the box (a label such as "申请病区：" is not broken in two); a taller box
+        // wraps its text at words. Nothing is clipped, so no part of a value is lost.
+        const bool oneLine =
+            inner.height() < 2 * QFontMetricsF(font, painter.device()).lineSpacing();
         painter.save();
-        painter.setClipRect(box);
-        painter.setFont(layoutFont(t, scale));
+        painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(inner, alignmentFlags(t.align) | Qt::AlignTop | Qt::TextWordWrap, text);
+        painter.drawText(inner,
+                         alignmentFlags(t.align) | Qt::AlignTop | Qt::TextDontClip |
+                             (oneLine ? 0 : Qt::TextWordWrap),
+                         text);
         painter.restore();
     }
 }

@@ -168,8 +168,12 @@ inline QList<PdfWord> pdfWords(const QString& path) {
     return words;
 }
 
-// The first word that contains `text`, or a word with page 0 when there is none.
+// The first word that is `text`, else the first that contains it, else a word with page 0.
 inline PdfWord findWord(const QList<PdfWord>& words, const QString& text) {
+    for (const PdfWord& w : words) {
+        if (w.text == text)
+            return w;
+    }
     for (const PdfWord& w : words) {
         if (w.text.contains(text))
             return w;
