@@ -86,11 +86,11 @@ bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestin
         qry2.close();
         qry2.open();
     } catch (const std::exception&) {
-        // A count that was not committed is taken back.
+        // A count that was not committed (its commit failed) is taken back.
         try {
-            if (qry3.connection().inTransaction())
-                execute(qry3, QStringLiteral("rollback"));
+            execute(qry3, QStringLiteral("rollback"));
         } catch (const std::exception&) {
+            // The connection is gone, and its open work with it.
         }
         return false;
     }
