@@ -26,6 +26,9 @@
 extern "C" {
 #endif
 
+// The station declares the same table on its side; whichever header comes first defines it.
+#ifndef QUERYRESULT_CONNECTION_DEFINED
+#define QUERYRESULT_CONNECTION_DEFINED
 // The result of a statement, owned by the connection until freed with freeRows.
 typedef struct QueryResultRows QueryResultRows;
 
@@ -50,6 +53,7 @@ typedef struct QueryResultConnection {
     // The message of the last failed run, valid until the next run.
     const char* (*lastError)(void* context);
 } QueryResultConnection;
+#endif
 
 // Result codes of PrintResult.
 enum {

@@ -78,4 +78,3 @@ ReceiptLayout ReadReceiptLayout(const QByteArray& bytes);
 
 // Reads the layout file at `path`; raises StationError naming the file when it cannot be read.
 ReceiptLayout LoadReceiptLayout(const QString& path);
-

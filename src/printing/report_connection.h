@@ -6,8 +6,11 @@ class Connection;
 
 // The station's side of the report library's interface: the function table through which the
 // library runs statements on the station's connection. Texts cross as UTF-8.
+// The same table as the library's header declares; whichever header comes first defines it.
+#ifndef QUERYRESULT_CONNECTION_DEFINED
+#define QUERYRESULT_CONNECTION_DEFINED
 extern "C" {
-struct QueryResultRows;
+typedef struct QueryResultRows QueryResultRows;
 struct QueryResultConnection {
     unsigned int size;
     void* context;
@@ -21,6 +24,7 @@ struct QueryResultConnection {
     const char* (*lastError)(void* context);
 };
 }
+#endif
 
 // Lends a Connection to the report library for the length of one call: statements the
 // library runs go through the station's query objects (and its statement log), inside the

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const ReceiptLayoutFile = "JY_BBTHHZD.fr3";
-
 void execute(Query& query, const QString& sql, const QString& brid = QString(),
              const QString& barcode = QString()) {
     query.close();
@@ -36,14 +34,12 @@ ReceiptOutcome printReceipt(Station& station, Connection& hisDb, const QString& 
     TFrmJY_TXMDY0 holder(hisDb);
     holder.Qry_yw.close();
     holder.Qry_yw.clear();
-    holder.Qry_yw.add(QStringLiteral("select '' YYMC00,A.*     from VW_JY_BBTHDY  A where "
-                                     "TXM000=:TXM000 "));
+    holder.Qry_yw.add(kReturnReceiptStatement);
     holder.Qry_yw.bindValue(QStringLiteral("TXM000"), barcode);
     holder.Qry_yw.open();
     if (holder.Qry_yw.isEmpty())
         return ReceiptOutcome::NotPrinted;
-    const QString layoutFile =
-        QDir(station.programFolder).filePath(QString::fromLatin1(ReceiptLayoutFile));
+    const QString layoutFile = QDir(station.programFolder).filePath(kReturnReceiptLayoutFile);
     if (!QFileInfo::exists(layoutFile))
         return ReceiptOutcome::MissingLayout;
     try {
