@@ -10,10 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringDecoder>
 
-#include <filesystem>
+#include <string>
 
 #if defined(_WIN32)
 #include <windows.h>

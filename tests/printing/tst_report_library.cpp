@@ -210,6 +210,40 @@ private slots:
         }
     }
 
+    void argumentsReachTheLibraryAsGbkAndNullForEmpty() {
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral(QUERYRESULT_RECORDER_PATH),
+                            folder.filePath(QueryResultLibrary::fileName())));
+        QueryResultLibrary recorder;
+        recorder.load(folder.path());
+
+        QCOMPARE(recorder.PrintResult(4660, m_db->DBHis, kRunDate, QStringLiteral("标本7"),
+                                      QString(), QStringLiteral("0"), QStringLiteral("M"),
+                                      QString(), 0),
+                 7);
+
+        const QString calls = QString::fromLatin1(readBytes(folder.filePath("calls.txt")));
+        const QString expected =
+            QStringLiteral("window=4660\ntext=%1\ntext=%2\ntext=NULL\ntext=%3\ntext=%4\n"
+                           "text=NULL\nflag=0\n")
+                .arg(QString::fromLatin1(toGbk(kRunDate).toHex()),
+                     QString::fromLatin1(toGbk(QStringLiteral("标本7")).toHex()),
+                     QString::fromLatin1(QByteArray("0").toHex()),
+                     QString::fromLatin1(QByteArray("M").toHex()));
+        QVERIFY2(calls.startsWith(expected), qPrintable(calls));
+        // The lent connection answers with the station's data (UTF-8), and a failing
+        // statement comes back as a code with the database's message, not as a crash.
+        QVERIFY2(calls.contains(QStringLiteral("rows=1 columns=2 name=%1 column=YYMC00\n")
+                                    .arg(QString::fromLatin1(
+                                        QStringLiteral("测试市第一人民医院").toUtf8().toHex()))),
+                 qPrintable(calls));
+        QVERIFY(calls.contains(QStringLiteral("outside=NULL\n")));
+        QVERIFY2(calls.contains(QStringLiteral("failed=1 rows=null error=")) &&
+                     calls.contains(QStringLiteral("NO_SUCH_TABLE")),
+                 qPrintable(calls));
+        QVERIFY(!m_db->DBHis.inTransaction());
+    }
+
     void stationWithoutTheLibraryNamesTheFile() {
         QTemporaryDir empty;
         QueryResultLibrary library;
