@@ -1,9 +1,10 @@
 #include "database/statement_log.h"
 #include "kiosk/kiosk_statements.h"
-#include "printing/pdf_target.h"
 #include "printing/return_receipts.h"
+#include "printing/station_print_destination.h"
 #include "printing_fixture.h"
 
+#include <QPrinterInfo>
 #include <QtTest>
 
 // Specimen-return receipts as the kiosk prints them: the kiosk's own query of returned
@@ -22,8 +23,9 @@ private:
     QString printed() const { return m_fx->dir.filePath(QStringLiteral("printed")); }
     QString layoutFile() const { return m_fx->dir.filePath(QStringLiteral("JY_BBTHHZD.fr3")); }
 
+    // Receipts go where the station sends them: Login.INI [PRINT] PDFDIR, here "printed".
     bool printReceipts() {
-        PdfFolderDestination destination(printed());
+        StationPrintDestination destination(*m_station);
         return PrintReturnReceipts(*m_station, *m_qry2, *m_qry3, destination);
     }
 
@@ -58,6 +60,7 @@ private slots:
                             layoutFile()));
         m_station = std::make_unique<TestStation>();
         m_station->programFolder = m_fx->dir.path();
+        m_station->site.PRINT.PDFDIR = QStringLiteral("printed");
         m_db = m_fx->dataModule(*m_station);
         m_db->DBHis.setClock([] { return QDateTime(QDate(2026, 12, 11), QTime(9, 0)); });
         m_qry2 = std::make_unique<Query>(m_db->DBHis);
@@ -136,7 +139,8 @@ private slots:
         QTest::addColumn<bool>("reopened");
         QTest::newRow("layout file missing") << "missing" << false;
         QTest::newRow("layout file no layout") << "garbage" << true;
-        QTest::newRow("printer refuses") << "printer" << true;
+        QTest::newRow("PDF folder refuses") << "folder" << true;
+        QTest::newRow("no printer") << "no printer" << true;
         QTest::newRow("only a specimen without receipt row") << "view" << true;
     }
 
@@ -147,14 +151,19 @@ private slots:
             QVERIFY(QFile::remove(layoutFile()));
         if (breakage == QLatin1String("garbage"))
             QVERIFY(writeBytes(layoutFile(), "<TfrxReport><TfrxReportPage>"));
-        if (breakage == QLatin1String("printer"))
+        if (breakage == QLatin1String("folder"))
             QVERIFY(writeBytes(printed(), "a file where the PDF folder should be"));
+        if (breakage == QLatin1String("no printer")) {
+            if (!QPrinterInfo::defaultPrinter().isNull())
+                QSKIP("this computer has a default printer; the test would print on it");
+            m_station->site.PRINT.PDFDIR.clear();
+        }
         if (breakage == QLatin1String("view"))
             m_fx->write("delete from JY_BBTHJL");
 
         QVERIFY(!printReceipts());
 
-        if (breakage != QLatin1String("printer"))
+        if (breakage != QLatin1String("folder"))
             QCOMPARE(pdfFiles(printed()).size(), 0);
         QCOMPARE(sent(QStringLiteral("update jy_yw0000")).size(), 0);
         QCOMPARE(count(QStringLiteral("100000000901")), QStringLiteral("null"));
