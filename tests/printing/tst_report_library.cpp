@@ -2,6 +2,7 @@
 #include "printing/query_result_library.h"
 #include "printing_fixture.h"
 
+#include <QPrinterInfo>
 #include <QtTest>
 
 // The report-printing library as the station calls it: the stand-in QueryResult.so copied into
@@ -171,26 +172,35 @@ private slots:
     void refusedJobRecordsNothing_data() {
         QTest::addColumn<QString>("runDate");
         QTest::addColumn<QString>("specimen");
-        QTest::addColumn<bool>("blockFolder");
+        QTest::addColumn<QString>("output");
         QTest::addColumn<int>("code");
-        QTest::newRow("PDF folder cannot be written") << kRunDate << kOrdinarySpecimen << true << 4;
-        QTest::newRow("no such specimen") << kRunDate << QStringLiteral("9999") << false << 2;
-        QTest::newRow("no specimen number") << kRunDate << QString() << false << 1;
+        QTest::newRow("PDF folder cannot be written")
+            << kRunDate << kOrdinarySpecimen << "blocked folder" << 4;
+        QTest::newRow("no PDF folder and no printer")
+            << kRunDate << kOrdinarySpecimen << "no printer" << 4;
+        QTest::newRow("no such specimen") << kRunDate << QStringLiteral("9999") << "" << 2;
+        QTest::newRow("no specimen number") << kRunDate << QString() << "" << 1;
         QTest::newRow("quotes in the specimen number")
-            << kRunDate << QStringLiteral("0107' or '1'='1") << false << 2;
+            << kRunDate << QStringLiteral("0107' or '1'='1") << "" << 2;
         QTest::newRow("quotes in the run date")
-            << QStringLiteral("x' or YBH000='0107") << kOrdinarySpecimen << false << 2;
+            << QStringLiteral("x' or YBH000='0107") << kOrdinarySpecimen << "" << 2;
         QTest::newRow("10 000 characters")
-            << kRunDate << QString(10000, QLatin1Char('7')) << false << 2;
+            << kRunDate << QString(10000, QLatin1Char('7')) << "" << 2;
     }
 
     void refusedJobRecordsNothing() {
         QFETCH(QString, runDate);
         QFETCH(QString, specimen);
-        QFETCH(bool, blockFolder);
+        QFETCH(QString, output);
         QFETCH(int, code);
-        if (blockFolder) // a file where the folder should be: nothing can be written there
+        if (output == QLatin1String("blocked folder")) // a file where the folder should be
             QVERIFY(writeBytes(printed(), "not a folder"));
+        if (output == QLatin1String("no printer")) {
+            if (!QPrinterInfo::defaultPrinter().isNull())
+                QSKIP("this computer has a default printer; the test would print on it");
+            QVERIFY(writeGbk(m_fx->dir.filePath(QStringLiteral("Login.INI")),
+                             QStringLiteral("[MAIN]\r\nSERVERNAME=sqlite:hospital.db\r\n")));
+        }
 
         QCOMPARE(print(runDate, specimen), code);
 
@@ -200,7 +210,7 @@ private slots:
                      .statements()
                      .join(QLatin1Char('\n'))
                      .contains(QStringLiteral("update"), Qt::CaseInsensitive));
-        if (!blockFolder)
+        if (output != QLatin1String("blocked folder"))
             QCOMPARE(pdfFiles(printed()).size(), 0);
         // Outside values reached the database only as bound values.
         for (const StatementLog::Entry& e : StatementLog::instance().entries()) {
