@@ -2,11 +2,11 @@
 // layout) and one specimen-return receipt (the shipped layout file), each rendered to a PDF
 // file, with the database part and the layout part timed apart. Nothing is recorded.
 //
-//   bench_printing [--reps R] [--run-date D --specimen S] [--barcode B]
+//   bench_printing [--reps R] [--rows N] [--run-date D --specimen S] [--barcode B]
 //
-// The demo database is built afresh in a temporary folder (keys from demo/ini/Keys.INI); the
-// report defaults to the demo's ordinary specimen with the most results, the receipt to its
-// first returned specimen.
+// The demo database is built afresh in a temporary folder (keys from demo/ini/Keys.INI), with
+// N request rows of volume data on top of the seed (default 0); the report defaults to the
+// ordinary specimen with the most results, the receipt to the first returned specimen.
 #include "core/station_keys.h"
 #include "database/connection.h"
 #include "database/query.h"
@@ -64,6 +64,7 @@ int main(int argc, char* argv[]) {
     parser.addOption({"run-date", "Run date of the report (default: the demo's).", "D"});
     parser.addOption({"specimen", "Specimen number of the report.", "S"});
     parser.addOption({"barcode", "Barcode of the returned specimen.", "B"});
+    parser.addOption({"rows", "Request rows of volume data (default 0).", "N", "0"});
     parser.process(app);
     const int reps = std::max(1, parser.value("reps").toInt());
 
@@ -71,6 +72,7 @@ int main(int argc, char* argv[]) {
     const QString dbPath = dir.filePath(QStringLiteral("demo.db"));
     DemoDatabaseOptions options;
     options.keys = StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
+    options.volume.requestRows = parser.value("rows").toLongLong();
     buildDemoDatabase(dbPath, options);
     Connection his(QStringLiteral("His_DB"), dir.path());
     his.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + dbPath);
@@ -97,6 +99,12 @@ int main(int argc, char* argv[]) {
     }
     const QString layoutFile =
         QStringLiteral(STATION_SOURCE_DIR "/demo/ini/") + kReturnReceiptLayoutFile;
+    {
+        Query q(his);
+        q.add(QStringLiteral("select count(*) from JY_YW0000"));
+        q.open();
+        out << q.field(0).asText() << " request rows; ";
+    }
     out << "report " << runDate << "/" << specimen << ", receipt " << barcode << ", " << reps
         << " runs\n";
 
