@@ -2,7 +2,7 @@
 
 namespace {
 
-struct TextSpec {
+struct ReceiptText {
     double left, top, width, height; // millimetres in the band
     const char* font;
     int pixels;
@@ -12,7 +12,7 @@ struct TextSpec {
 };
 
 // The specimen-return receipt: one block of 190 x 57 mm per returned specimen.
-const TextSpec receiptTexts[] = {
+const ReceiptText receiptTexts[] = {
     {39, 1, 43, 8, "Arial", 24, true, LayoutText::Right, "[frxDB_yw_S.\"YYMC00\"]"},
     {82, 1, 48, 7, "Arial", 24, true, LayoutText::Left, "标本退还回执单"},
     {2, 10, 18, 5, "宋体", 15, false, LayoutText::Left, "申请病区："},
@@ -38,13 +38,13 @@ const TextSpec receiptTexts[] = {
     {92, 49, 26, 5, "Arial", 13, false, LayoutText::Left, "[frxDB_yw_S.\"THRXM0\"]"},
 };
 
-struct LineSpec {
+struct ReceiptLine {
     double left, top, width, height; // millimetres in the band; 0 height: horizontal
 };
 
 // The frame: horizontal rules above the block, under the patient data, under the reason and
 // at the bottom; the two sides.
-const LineSpec receiptLines[] = {
+const ReceiptLine receiptLines[] = {
     {0, 0, 190, 0},  {0, 25, 190, 0}, {0, 47, 190, 0},
     {0, 56, 191, 0}, {0, 0, 0, 56},   {190, 0, 0, 56},
 };
@@ -59,22 +59,22 @@ ReceiptLayout BuiltInReceiptLayout() {
     LayoutBand band;
     band.dataSet = QStringLiteral("frxDB_yw_S");
     band.height = px(57);
-    for (const TextSpec& spec : receiptTexts) {
+    for (const ReceiptText& item : receiptTexts) {
         LayoutObject object;
         object.kind = LayoutObject::Text;
-        object.text.rect = QRectF(px(spec.left), px(spec.top), px(spec.width), px(spec.height));
-        object.text.fontName = QString::fromUtf8(spec.font);
-        object.text.fontPixels = spec.pixels;
-        object.text.bold = spec.bold;
-        object.text.align = spec.align;
-        object.text.text = QString::fromUtf8(spec.text);
+        object.text.rect = QRectF(px(item.left), px(item.top), px(item.width), px(item.height));
+        object.text.fontName = QString::fromUtf8(item.font);
+        object.text.fontPixels = item.pixels;
+        object.text.bold = item.bold;
+        object.text.align = item.align;
+        object.text.text = QString::fromUtf8(item.text);
         band.objects.append(object);
     }
-    for (const LineSpec& spec : receiptLines) {
+    for (const ReceiptLine& item : receiptLines) {
         LayoutObject object;
         object.kind = LayoutObject::Line;
-        object.line.from = QPointF(px(spec.left), px(spec.top));
-        object.line.to = QPointF(px(spec.left + spec.width), px(spec.top + spec.height));
+        object.line.from = QPointF(px(item.left), px(item.top));
+        object.line.to = QPointF(px(item.left + item.width), px(item.top + item.height));
         band.objects.append(object);
     }
     LayoutPage page;
