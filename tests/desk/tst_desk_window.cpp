@@ -5,9 +5,7 @@
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
 
-#ifdef QUERY_RESULT_PATH
 #include "printing/query_result_library.h"
-#endif
 
 #include <QGroupBox>
 #include <QMdiArea>
@@ -611,9 +609,6 @@ void TestDeskWindow::printFailingMidwayReattachesList() {
 // The whole road through the site's report library stand-in: one PDF per ticked report in the
 // PDF folder of Login.INI, each print recorded by the library on the lent connection.
 void TestDeskWindow::printsThroughReportLibrary() {
-#ifndef QUERY_RESULT_PATH
-    QSKIP("the report library stand-in is not part of this build");
-#else
     fx->site.writeLogin(QStringLiteral(
         "[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n[PRINT]\nPDFDIR=printed\n"));
     QVERIFY(QFile::copy(QStringLiteral(QUERY_RESULT_PATH),
@@ -639,7 +634,6 @@ void TestDeskWindow::printsThroughReportLibrary() {
                                         "BRID00 = '20000001' and YBH000 = '0002' and PYRQ00 = '" +
                                         DeskFixture::day(0) + "'")),
              (QStringList{"8/1", "8/1"})); // one report of two items
-#endif
 }
 
 void TestDeskWindow::repeatedSearchAfterPrint_data() {
