@@ -1,5 +1,7 @@
 #include "startup/station_windows.h"
 
+#include "desk/tfrm_jy_skqd.h"
+
 #include <QWidget>
 
 namespace {
@@ -15,10 +17,10 @@ QWidget* emptyWindow(const QString& caption, bool withCaptionBar) {
 
 } // namespace
 
-TfrmMain::ChildWindows StationWindows(Station&, TfrmDB&, StationPrinter&) {
+TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrinter&) {
     TfrmMain::ChildWindows windows;
     windows.kiosk = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
-    windows.desk = [] { return emptyWindow(QStringLiteral("刷卡取单"), true); };
+    windows.desk = [&station, &db] { return new TFrmJY_SKQD(station, db); };
     windows.itemStatus = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
     return windows;
 }

@@ -102,8 +102,6 @@ QString one(Connection& c, const QString& sql, const Binds& binds = {}) {
     return q.isEmpty() ? QStringLiteral("<no row>") : q.field(0).asText();
 }
 
-const QString kPrinted = QStringLiteral("AND JGZT00 in ('8','9') ");
-
 QString itemList(const QString& days) {
     return "select * from (  select distinct "
            "a.brxm00,substr(SF_JY_UNION_XMMC00_YBPRYQ(a.ybh000,a.pyrq00),1,100) "
