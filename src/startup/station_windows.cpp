@@ -1,5 +1,7 @@
 #include "startup/station_windows.h"
 
+#include "kiosk/tfrm_jy_zzqd.h"
+
 #include <QWidget>
 
 namespace {
@@ -15,9 +17,9 @@ QWidget* emptyWindow(const QString& caption, bool withCaptionBar) {
 
 } // namespace
 
-TfrmMain::ChildWindows StationWindows(Station&, TfrmDB&, StationPrinter&) {
+TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrinter&) {
     TfrmMain::ChildWindows windows;
-    windows.kiosk = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
+    windows.kiosk = [&station, &db] { return new TfrmJY_ZZQD(station, db, KioskServices{}); };
     windows.desk = [] { return emptyWindow(QStringLiteral("刷卡取单"), true); };
     windows.itemStatus = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
     return windows;
