@@ -16,6 +16,20 @@ QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 }
 
+// A fake platform that starts programs through the real one.
+class RealShellPlatform : public FakePlatform {
+public:
+    using Platform::shellOpen;
+    bool shellOpen(const QString& file, const QString& parameters,
+                   const QString& workingFolder) override {
+        FakePlatform::shellOpen(file, parameters, workingFolder);
+        return m_real->shellOpen(file, parameters, workingFolder);
+    }
+
+private:
+    std::unique_ptr<Platform> m_real = createSystemPlatform();
+};
+
 } // namespace
 
 class TestKioskWindow : public QObject {
@@ -668,8 +682,9 @@ void TestKioskWindow::printerRefusesTheJob() {
 }
 
 void TestKioskWindow::missingSpeechProgram() {
-    // The real platform, in a folder without Speak.exe.
-    fx->station.platform = createSystemPlatform();
+    // Programs start through the real platform, in a folder without Speak.exe; the rest stays
+    // fake (the card read would otherwise set this machine's clock).
+    fx->station.platform = std::make_unique<RealShellPlatform>();
     fx->open();
     fx->clearRecords();
     KioskSite::putIcCard(kZhangWeiCard);
@@ -677,6 +692,7 @@ void TestKioskWindow::missingSpeechProgram() {
     QCOMPARE(fx->library->calls.size(), 3);
     QCOMPARE(fx->pauseLengths(), (QList<int>{15000, 3000}));
     QVERIFY(static_cast<TestStation&>(fx->station).recordedDialogs()->boxes.isEmpty());
+    QCOMPARE(static_cast<TestStation&>(fx->station).fakePlatform()->shellCalls.size(), 1);
 }
 
 void TestKioskWindow::clearInfoTimerEmptiesOnSecondTick() {
