@@ -1,8 +1,11 @@
 #include "startup/station_windows.h"
 
 #include "kiosk/tfrm_jy_zzqd.h"
+#include "printing/return_receipts.h"
+#include "printing/station_print_destination.h"
 
 #include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -19,7 +22,15 @@ QWidget* emptyWindow(const QString& caption, bool withCaptionBar) {
 
 TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrinter&) {
     TfrmMain::ChildWindows windows;
-    windows.kiosk = [&station, &db] { return new TfrmJY_ZZQD(station, db, KioskServices{}); };
+    windows.kiosk = [&station, &db] {
+        // The return receipts go where the station's own print jobs go.
+        auto destination = std::make_shared<StationPrintDestination>(station);
+        KioskServices services;
+        services.printReturnReceipts = [&station, destination](Query& qry2, Query& qry3) {
+            return PrintReturnReceipts(station, qry2, qry3, *destination);
+        };
+        return new TfrmJY_ZZQD(station, db, services);
+    };
     windows.desk = [] { return emptyWindow(QStringLiteral("刷卡取单"), true); };
     windows.itemStatus = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
     return windows;
