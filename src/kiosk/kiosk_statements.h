@@ -74,4 +74,35 @@ inline QString pendingByBarcodeWindow(const QString& days, const QString& exclud
            ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded + ") ";
 }
 
+// Finding the patient. :key is the card key of the route, :brid00 the patient id found,
+// :txm000 a specimen barcode, :brcsrq a birth date read from the patient row.
+inline const QString kPatientByMagneticCard = QStringLiteral(
+    "SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = (SELECT ZYHGHH FROM JY_YW0000 WHERE "
+    "MZKID0=:key AND ROWNUM=1)");
+inline const QString kPatientByOutpatientCard = QStringLiteral(
+    "SELECT BRID00 FROM BM_BRXXB0 WHERE BRID00 = (SELECT BRID00 FROM JY_YW0000 WHERE "
+    "MZKID0=:key AND ROWNUM=1)");
+inline const QString kPatientByRegisterCard = QStringLiteral(
+    "SELECT BRID00 FROM BM_BRXXB0 WHERE trim(BRBLH0) = (SELECT trim(nvl(CASE_NO, sick_id)) "
+    "case_no FROM sick_basic_info WHERE trim(ic_card_id)=:key AND ROWNUM=1)");
+inline const QString kRegisterCaseOfCard =
+    QStringLiteral("SELECT trim(nvl(CASE_NO, sick_id)) case_no FROM sick_basic_info WHERE "
+                   "trim(ic_card_id)=:key AND ROWNUM=1");
+inline const QString kOutpatientItemCount =
+    QStringLiteral("select count(*) from jy_yw0000 where mzzybz='0' AND BRID00=:brid00 ");
+inline const QString kPatientDetails =
+    QStringLiteral("SELECT * FROM BM_BRXXB0 WHERE BRID00 = :brid00");
+inline const QString kPatientAge = QStringLiteral("SELECT SF_BQ_CSRQTONL(:brcsrq) FROM DUAL");
+inline const QString kPatientByBarcode =
+    QStringLiteral("select distinct brid00 from jy_yw0000 where TXM000 = :txm000 ");
+
+// The barcode lookup's reports not yet out (status "0" counts too) and items not yet
+// collected: a first line each, followed by pendingByBarcodeWindow.
+inline const QString kPendingByBarcodeHead =
+    QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' and "
+                   "jgzt00 in ('0','2','1','4','5') ");
+inline QString uncollectedByBarcodeHead() {
+    return uncollectedByCard(QStringLiteral("0"), QStringLiteral("0")).first();
+}
+
 } // namespace kiosk_statements

@@ -1,8 +1,12 @@
 #include "startup/station_windows.h"
 
 #include "desk/tfrm_jy_skqd.h"
+#include "kiosk/tfrm_jy_zzqd.h"
+#include "printing/return_receipts.h"
+#include "printing/station_print_destination.h"
 
 #include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -19,7 +23,15 @@ QWidget* emptyWindow(const QString& caption, bool withCaptionBar) {
 
 TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrinter&) {
     TfrmMain::ChildWindows windows;
-    windows.kiosk = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
+    windows.kiosk = [&station, &db] {
+        // The return receipts go where the station's own print jobs go.
+        auto destination = std::make_shared<StationPrintDestination>(station);
+        KioskServices services;
+        services.printReturnReceipts = [&station, destination](Query& qry2, Query& qry3) {
+            return PrintReturnReceipts(station, qry2, qry3, *destination);
+        };
+        return new TfrmJY_ZZQD(station, db, services);
+    };
     windows.desk = [&station, &db] { return new TFrmJY_SKQD(station, db); };
     windows.itemStatus = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
     return windows;

@@ -1,0 +1,280 @@
+// The kiosk's lookups and printing: the card cycle, the barcode lookup and PrintReports.
+#include "kiosk/tfrm_jy_zzqd.h"
+
+#include "cards/card_reading.h"
+#include "core/station.h"
+#include "core/station_error.h"
+#include "database/sql_helpers.h"
+#include "database/tfrm_db.h"
+#include "kiosk/kiosk_statements.h"
+#include "kiosk/kiosk_widgets.h"
+#include "kiosk/speak_report_count.h"
+#include "messages/message_helpers.h"
+#include "printing/report_library.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace kiosk_statements;
+
+namespace {
+
+// The hourglass while the card is read and looked up; the normal cursor on every way out.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { restore(); }
+    void restore() {
+        if (m_active)
+            QApplication::restoreOverrideCursor();
+        m_active = false;
+    }
+
+private:
+    bool m_active = true;
+};
+
+bool isNoPatient(const QString& id) {
+    return id.isEmpty() || id == QLatin1String("0");
+}
+
+} // namespace
+
+void TfrmJY_ZZQD::RunCardCycle(CycleTrigger trigger) {
+    // A cycle never starts inside another (a touch queued during a pause, for example).
+    if (m_cycleRunning)
+        return;
+    m_cycleRunning = true;
+    tmrReadICK->stop();
+    img5->hide();
+
+    QString error;
+    try {
+        runCardLookupAndPrint(trigger);
+    } catch (const StationError& e) {
+        error = e.message();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+
+    if (UsesCardField(route())) {
+        edtICKH->clear();
+        edtICKH->setFocus();
+    }
+    img5->show();
+    // An error is shown before polling resumes, so that no tick starts a cycle under the box.
+    if (!error.isEmpty())
+        ErrorBox(m_station, error);
+    m_cycleRunning = false;
+    if (m_station.kiosk.SFZDDK == QLatin1String("Y"))
+        tmrReadICK->start();
+    // A barcode confirmed while the card cycle let messages run is looked up now, so that it
+    // never replaces the queries the card cycle is about to print from.
+    if (m_barcodeDeferred) {
+        m_barcodeDeferred = false;
+        QTimer::singleShot(0, this, &TfrmJY_ZZQD::FindReportsByBarcode);
+    }
+}
+
+void TfrmJY_ZZQD::runCardLookupAndPrint(CycleTrigger trigger) {
+    if (FindReportsByCard()) {
+        QCoreApplication::processEvents();
+        PrintReports();
+        return;
+    }
+    QCoreApplication::processEvents();
+    lblInfo->repaint();
+    if (trigger == CycleTrigger::tick) {
+        ShowKioskMessage(QStringLiteral("0"));
+    } else if (route() == CardRoute::icCard) {
+        m_station.sleeper->sleep(500);
+        ShowKioskMessage(QStringLiteral("0"));
+    }
+}
+
+bool TfrmJY_ZZQD::FindReportsByCard() {
+    QCoreApplication::processEvents();
+    const LookupSettings settings = LookupSettings::checked(m_station.kiosk);
+
+    PatientFromCard found;
+    {
+        BusyCursor busy;
+        CardReadingOptions options;
+        options.style = CardReadingStyle::kiosk;
+        options.showKioskMessage = [this](int message) {
+            ShowKioskMessage(QString::number(message));
+        };
+        options.showInfo = [this](const QString& text) {
+            lblInfo->setText(text);
+            lblInfo->repaint();
+        };
+        options.startClearInfo = [this] {
+            ClearTickCount = 0;
+            tmrClearInfo->start();
+        };
+        CardReading reading(m_station, m_db, options);
+        found = FindPatientFromCard(m_db, reading, route(), edtICKH->text().trimmed());
+        if (found.outcome != PatientFromCard::Found) {
+            busy.restore();
+            if (found.clearCardField) {
+                edtICKH->clear();
+                edtICKH->setFocus();
+            }
+            switch (found.outcome) {
+            case PatientFromCard::UnknownCard:
+                ShowKioskMessage(QStringLiteral("7"));
+                break;
+            case PatientFromCard::KnownWithoutLab:
+                ShowKioskMessage(QStringLiteral("8"));
+                break;
+            default:
+                ShowKioskMessage(QStringLiteral("6"));
+                break;
+            }
+            return false;
+        }
+    }
+
+    const QString id = found.patientId;
+    // The same patient again: print over the queries as they stand, but only while they still
+    // hold this patient's card statements (a barcode lookup in between replaced them, or their
+    // preparation did not finish).
+    if (!isNoPatient(id) && id == LastPatientId && m_queries.preparedByCardFor(id))
+        return true;
+    LastPatientId = route() == CardRoute::icCard ? id : QString();
+    m_queries.forget();
+
+    if (isNoPatient(id)) {
+        ShowKioskMessage(QStringLiteral("7"));
+        return false;
+    }
+    const QVariantMap patient{{QStringLiteral("brid00"), id}};
+    if (QueryValue(m_db, kOutpatientItemCount, patient) == QLatin1String("0")) {
+        ShowKioskMessage(QStringLiteral("8"));
+        return false;
+    }
+
+    PrepareQuery(m_db.qryGeneral, kPatientDetails, patient);
+    m_db.qryGeneral.open();
+    if (!m_db.qryGeneral.isEmpty()) {
+        edtName->setText(m_db.qryGeneral.asText(QStringLiteral("BRXM00")));
+        edtSex->setText(m_db.qryGeneral.asText(QStringLiteral("BRXB00")));
+        const QString birth = m_db.qryGeneral.asText(QStringLiteral("BRCSRQ"));
+        edtAge->setText(QueryValue(m_db, kPatientAge, {{QStringLiteral("brcsrq"), birth}}));
+    }
+
+    m_queries.prepareByCard(id, settings);
+    return true;
+}
+
+void TfrmJY_ZZQD::FindReportsByBarcode() {
+    if (m_cycleRunning) {
+        m_barcodeDeferred = true;
+        return;
+    }
+    const QString barcode = edtTXM->text().trimmed();
+    edtTXM->setReadOnly(true);
+    QString error;
+    try {
+        const LookupSettings settings = LookupSettings::checked(m_station.kiosk);
+        const QString id =
+            QueryValue(m_db, kPatientByBarcode, {{QStringLiteral("txm000"), barcode}});
+        if (isNoPatient(id.trimmed())) {
+            ShowKioskMessage(QStringLiteral("4"));
+            edtTXM->setReadOnly(false);
+            return;
+        }
+        QCoreApplication::processEvents();
+        m_queries.prepareByBarcode(id, settings);
+        if (!m_queries.qry_BGD.isEmpty()) {
+            tmrReadICK->stop();
+            try {
+                PrintReports();
+            } catch (const std::exception&) {
+                // A failure while printing a barcode's reports ends the lookup quietly.
+            }
+            edtTXM->clear();
+            if (m_station.kiosk.SFZDDK == QLatin1String("Y"))
+                tmrReadICK->start();
+        } else {
+            ShowKioskMessage(m_queries.qry1.isEmpty() ? QStringLiteral("3") : QStringLiteral("5"));
+        }
+    } catch (const StationError& e) {
+        error = e.message();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    edtTXM->clear();
+    edtTXM->setReadOnly(false);
+    if (!error.isEmpty())
+        ErrorBox(m_station, error);
+}
+
+void TfrmJY_ZZQD::PrintReports() {
+    bool receipts = false;
+    if (m_station.kiosk.SFDYTHD == QLatin1String("Y") && m_services.printReturnReceipts) {
+        try {
+            receipts = m_services.printReturnReceipts(m_queries.qry2, m_queries.qry3);
+        } catch (const std::exception&) {
+            receipts = false;
+        }
+    }
+    KioskQueries::reopen(m_queries.qry_BGD);
+    KioskQueries::reopen(m_queries.qry1);
+    KioskQueries::reopen(m_queries.qry4);
+
+    if (!m_queries.qry_BGD.isEmpty()) {
+        const int reports = m_queries.qry_BGD.recordCount();
+        SpeakReportCount(m_station, QString::number(reports));
+        showPrintingNotice(reports);
+        printReportRows();
+        m_station.sleeper->sleep(reports * 5000);
+        ShowKioskMessage(QStringLiteral("9"));
+    } else if (receipts) {
+        ShowKioskMessage(QStringLiteral("2"));
+    } else if (!m_queries.qry4.isEmpty()) {
+        ShowKioskMessage(QStringLiteral("10"));
+    } else if (!m_queries.qry1.isEmpty()) {
+        ShowKioskMessage(QStringLiteral("5"));
+    } else {
+        ShowKioskMessage(QStringLiteral("3"));
+    }
+}
+
+void TfrmJY_ZZQD::showPrintingNotice(int reports) {
+    const QString n = QString::number(reports);
+    const QString crlf = QStringLiteral("\r\n");
+    if (m_queries.qry1.isEmpty()) {
+        lblInfo->setText(QStringLiteral("你有") + n + QStringLiteral("份报告正在打印") + crlf +
+                         QStringLiteral("打印后请核对,请稍候....."));
+    } else {
+        const QString m = QString::number(m_queries.qry1.recordCount());
+        lblInfo->setText(QStringLiteral(" 你有") + n + QStringLiteral("份报告正在打印") + crlf +
+                         QStringLiteral(" 还有") + m + QStringLiteral("个项目报告未出 ") + crlf +
+                         QStringLiteral(" 打印后请核对,请稍候......"));
+    }
+    lblInfo->repaint();
+}
+
+void TfrmJY_ZZQD::printReportRows() {
+    ReportLibrary* library = m_station.reportLibrary.get();
+    Query& reports = m_queries.qry_BGD;
+    const quintptr handle = quintptr(window()->winId());
+    const QString staffNo = QString::number(m_station.CurrentStaffNo);
+    for (reports.first(); !reports.eof(); reports.next()) {
+        if (reports.asText(QStringLiteral("dy0000")) != QLatin1String("Y"))
+            continue;
+        if (!library)
+            continue;
+        // The library's result is its own matter: a failed report does not stop the others.
+        try {
+            library->PrintResult(handle, m_db.DBHis, reports.asText(QStringLiteral("PYRQ00")),
+                                 reports.asText(QStringLiteral("YBH000")),
+                                 reports.asText(QStringLiteral("YBH000")), staffNo,
+                                 QStringLiteral("M"), reports.asText(QStringLiteral("JGZT00")), 1);
+        } catch (const std::exception&) {
+        }
+    }
+}

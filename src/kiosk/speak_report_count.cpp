@@ -1,0 +1,76 @@
+#include "kiosk/speak_report_count.h"
+
+#include "core/station.h"
+#include "platform/gbk.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kRequestFile = QStringLiteral("InPutFile.txt");
+const QString kOutputFile = QStringLiteral("OutPutFile.txt");
+const QString kSpeechProgram = QStringLiteral("Speak.exe");
+
+// Pauses of 10 ms while a leftover file is removed. A file that cannot be removed (no right to
+// it, or a folder of that name) would otherwise keep the kiosk waiting for ever.
+constexpr int kRemovalPauseMs = 10;
+constexpr int kMaxRemovalTries = 300;
+
+// While the file exists (by its bare name, in the working folder): pause, then delete it if it
+// is still there. False when it is still there after the last try.
+bool removeLeftover(Station& station, const QString& name) {
+    for (int i = 0; QFile::exists(name); ++i) {
+        if (i == kMaxRemovalTries)
+            return false;
+        station.sleeper->sleep(kRemovalPauseMs);
+        if (QFile::exists(name))
+            QFile::remove(name);
+    }
+    return true;
+}
+
+} // namespace
+
+QString ReportCountSentence(const QString& count) {
+    const QString spoken = count == QLatin1String("2") ? QStringLiteral("两") : count;
+    return QStringLiteral("您 有 ") + spoken +
+           QStringLiteral("张 化 验 报 告 单 正 在 打 印     请  注  意  查  收  ");
+}
+
+QString SpeechParameters() {
+    return QStringLiteral(" -f ") + kRequestFile + QStringLiteral(" -o ") + kOutputFile +
+           QStringLiteral(" -s ");
+}
+
+bool SpeakReportCount(Station& station, const QString& count) {
+    const QString folder = QDir(station.programFolder).absolutePath() + QLatin1Char('/');
+    if (!removeLeftover(station, kRequestFile))
+        return false;
+
+    // The request is created empty (a file of that name is emptied) and the line written to it.
+    QFile request(folder + kRequestFile);
+    if (!request.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray line = toGbk(ReportCountSentence(count)) + "\r\n";
+    const bool written = request.write(line) == line.size();
+    request.close();
+    if (!written)
+        return false;
+
+    if (!removeLeftover(station, kOutputFile))
+        return false;
+    if (!station.platform->shellOpen(kSpeechProgram, SpeechParameters(), QString()))
+        return false;
+
+    for (int i = 0; QFile::exists(kOutputFile); ++i) {
+        if (i == kMaxRemovalTries)
+            return false;
+        station.sleeper->sleep(kRemovalPauseMs);
+        if (QFile::exists(kRequestFile))
+            QFile::remove(kRequestFile);
+        if (QFile::exists(kOutputFile))
+            QFile::remove(kOutputFile);
+    }
+    return true;
+}
