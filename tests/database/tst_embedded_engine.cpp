@@ -1,6 +1,7 @@
 #include "core/station_error.h"
 #include "database/connection.h"
 #include "database/query.h"
+#include "database/sqlite_engine.h"
 #include "database/statement_log.h"
 #include "db_test_support.h"
 #include "test_support.h"
@@ -899,7 +900,7 @@ void TestEmbeddedEngine::lostDatabaseFileIsReported() {
     c.open();
     const QString moved = tdb.path + ".away";
     QVERIFY(QFile::rename(tdb.path, moved));
-    QTest::qWait(300); // the engine looks at its file every 250 ms
+    SqliteEngine::checkFilesAtNextStatement(); // rather than waiting for the next look
     const QString error = errorOf([&] { scalar(c, "select * from dual"); });
     QVERIFY2(error.startsWith("ORA-03113"), qPrintable(error));
     c.close();

@@ -3,6 +3,7 @@
 #include "database/embedded_accounts.h"
 #include "database/query.h"
 #include "demo_database.h"
+#include "test_support.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -18,7 +19,7 @@ QString randomText(int length) {
     QString text;
     const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
     for (int i = 0; i < length; ++i)
-        text.append(alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size()))));
+        text.append(alphabet.at(testRandom().bounded(int(alphabet.size()))));
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "startup/main_window.h"
 #include "startup/start_station.h"
 #include "support/test_station.h"
+#include "support/window_watch.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -45,15 +46,15 @@ public:
     void showErrorDialog(const QString& title, const QString& text,
                          const QString& details) override {
         errorDialogs << text;
-        QTimer::singleShot(50, [] {
-            auto* dialog = qobject_cast<TfrmMessage*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
+        WindowWatch save(WindowWatch::modal<TfrmMessage>(), [](QWidget* w) {
+            auto* dialog = static_cast<TfrmMessage*>(w);
             dialog->Button1->click();
             dialog->btnOK->click();
         });
         WidgetDialogs::showErrorDialog(title, text, details);
+        savedFromDialog = save.acted() && !save.forcedClose();
     }
+    bool savedFromDialog = false;
 };
 
 TfrmMain* openMainWindow() {
@@ -82,9 +83,13 @@ void TestStartStation::startsToTheKioskWindow() {
     const int before = site.sessionRows();
     QStringList children;
     bool frameless = false;
-    QTimer::singleShot(300, [&] {
+    // The main window once its first child window is open.
+    const auto mainWithChild = []() -> QWidget* {
         TfrmMain* main = openMainWindow();
-        QVERIFY(main);
+        return main && !main->mdiArea()->subWindowList().isEmpty() ? main : nullptr;
+    };
+    WindowWatch watch(mainWithChild, [&](QWidget* w) {
+        auto* main = static_cast<TfrmMain*>(w);
         frameless = main->windowFlags() & Qt::FramelessWindowHint;
         for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
             children.append(sub->widget()->objectName());
@@ -92,6 +97,8 @@ void TestStartStation::startsToTheKioskWindow() {
     });
     InitStationDefaults(site.station);
     QVERIFY(StartStation(site.station));
+    QVERIFY(watch.acted());
+    QVERIFY(!watch.forcedClose());
 
     QCOMPARE(children, QStringList{QStringLiteral("frmJY_ZZQD")});
     QVERIFY(frameless);
@@ -184,6 +191,7 @@ void TestStartStation::startUpErrorDialogSavesThroughTheDataModule() {
     QVERIFY(!StartStation(site.station));
 
     QCOMPARE(seen->errorDialogs.size(), 1);
+    QVERIFY(seen->savedFromDialog);
     QVERIFY2(seen->errorDialogs[0].startsWith(QStringLiteral("初始化失败！")),
              qPrintable(seen->errorDialogs[0]));
     QVERIFY2(seen->boxes.isEmpty(), qPrintable(seen->boxes.join(QLatin1Char('|'))));
