@@ -4,6 +4,7 @@
 #include "database/sqlite_engine.h"
 #include "database/statement_log.h"
 #include "db_test_support.h"
+#include "startup/startup_statements.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -342,8 +343,7 @@ void TestEmbeddedEngine::sessionView() {
     Connection a(QStringLiteral("His_DB")), b(QStringLiteral("Login"));
     tdb.configure(a);
     tdb.configure(b);
-    const QString sql = "select * from v$session a where AUDSID=(select userenv('SESSIONID') "
-                        "from dual where rownum=1)";
+    const QString sql = startup_statements::kServerSession;
     Query qa(a), qb(b);
     qa.add(sql);
     qb.add(sql);
