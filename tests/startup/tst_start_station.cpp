@@ -147,15 +147,12 @@ void TestStartStation::failuresEndWithoutMainWindow() {
     if (breakage == QLatin1String("database"))
         QFile::remove(site.station.programFile(QStringLiteral("demo.db")));
 
-    bool mainWindowSeen = false;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout,
-                     [&] { mainWindowSeen |= openMainWindow() != nullptr; });
-    watcher.start(10);
+    // A main window that opens after all is noted and closed, which ends the start-up.
+    WindowWatch watch(openMainWindow, [](QWidget* main) { main->close(); });
     InitStationDefaults(site.station);
     QVERIFY(!StartStation(site.station));
 
-    QVERIFY(!mainWindowSeen);
+    QVERIFY(!watch.acted());
     QVERIFY(!openMainWindow());
     const auto& boxes = site.station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
@@ -175,8 +172,10 @@ void TestStartStation::secondInstanceEndsAtOnce() {
     SingleInstance running(StationCaption());
     if (!running.acquire())
         QSKIP("a station is running on this machine");
+    WindowWatch watch(openMainWindow, [](QWidget* main) { main->close(); });
     InitStationDefaults(site.station);
     QVERIFY(!StartStation(site.station));
+    QVERIFY(!watch.acted());
     const auto& boxes = site.station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].caption, QStringLiteral("注意"));
@@ -196,8 +195,10 @@ void TestStartStation::startUpErrorDialogSavesThroughTheDataModule() {
     site.station.dialogs = std::move(dialogs);
     const int before = site.column("select count(*) from XT_ERROR0").value(0).toInt();
 
+    WindowWatch watch(openMainWindow, [](QWidget* main) { main->close(); });
     InitStationDefaults(site.station);
     QVERIFY(!StartStation(site.station));
+    QVERIFY(!watch.acted());
 
     QCOMPARE(seen->errorDialogs.size(), 1);
     QVERIFY(seen->savedFromDialog);
