@@ -16,7 +16,10 @@ struct TestDatabase {
     QTemporaryDir dir;
     QString path;
     QString user = QStringLiteral("KX_HOSPITAL");
-    QString password = QUuid::createUuid().toString(QUuid::WithoutBraces).left(12);
+    // Made at run time; the leading letters make sure it has an upper- and a lower-case form,
+    // which the "password of another case" check relies on (a UUID part may be all digits).
+    QString password =
+        QStringLiteral("Pw") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(10);
 
     explicit TestDatabase(const QStringList& ddl = {},
                           const QString& fileName = QStringLiteral("his.db")) {
