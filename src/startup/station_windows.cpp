@@ -1,6 +1,7 @@
 #include "startup/station_windows.h"
 
 #include "kiosk/tfrm_jy_zzqd.h"
+#include "kiosk/tfrm_jy_zzqdnp.h"
 
 #include <QWidget>
 
@@ -21,6 +22,8 @@ TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrint
     TfrmMain::ChildWindows windows;
     windows.kiosk = [&station, &db] { return new TfrmJY_ZZQD(station, db, KioskServices{}); };
     windows.desk = [] { return emptyWindow(QStringLiteral("刷卡取单"), true); };
-    windows.itemStatus = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
+    windows.itemStatus = [&station, &db] {
+        return new TfrmJY_ZZQDNP(station, db, KioskServices{});
+    };
     return windows;
 }
