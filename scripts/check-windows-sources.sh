@@ -20,15 +20,25 @@ flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Wno-attributes -DQT_NO_DEBUG -D_W
        -I "$root/src" -I "$extra" -I "$q" -I "$q/QtCore" -I "$q/QtGui" -I "$q/QtSql"
        -I "$q/QtNetwork" -I "$q/QtWidgets" -I "$q/QtPrintSupport"
        -I /usr/lib/x86_64-linux-gnu/qt6/mkspecs/win32-g++)
-failed=0
-checked=0
-while IFS= read -r file; do
-    checked=$((checked + 1))
+# One compiler per core; each failing file leaves its first errors in the results folder.
+check_one() {
+    local file=$1 out
     if ! out="$("$cxx" "${flags[@]}" "$file" 2>&1)"; then
-        echo "== $file"
-        echo "$out" | grep -E "error" | head -5
-        failed=$((failed + 1))
+        { echo "== $file"; echo "$out" | grep -E "error" | head -5; } > "$extra/failed.$BASHPID"
     fi
-done < <(find "$root/src" "$root/site" -name '*.cpp' ! -name 'platform_linux.cpp' | sort)
-echo "$checked sources checked for Windows, $failed failed"
+}
+export -f check_one
+export cxx extra
+FLAGS_DECL="$(declare -p flags)"
+export FLAGS_DECL
+mapfile -t files < <(find "$root/src" "$root/site" -name '*.cpp' ! -name 'platform_linux.cpp' | sort)
+printf '%s\0' "${files[@]}" |
+    xargs -0 -n 1 -P "$(nproc)" bash -c 'eval "$FLAGS_DECL"; check_one "$1"' _
+failed=0
+for f in "$extra"/failed.*; do
+    [ -e "$f" ] || continue
+    cat "$f"
+    failed=$((failed + 1))
+done
+echo "${#files[@]} sources checked for Windows, $failed failed"
 [ "$failed" -eq 0 ]

@@ -34,7 +34,7 @@ void drawEmblem(QPainter& p, QPointF c, double r) {
 
 } // namespace
 
-QPixmap KioskBackground(const QSize& size, double scale) {
+QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoard) {
     QPixmap pixmap(size.expandedTo(QSize(1, 1)));
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -62,8 +62,7 @@ QPixmap KioskBackground(const QSize& size, double scale) {
     // A light board behind the message line, so red text reads well.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 170));
-    const double boardTop = 318 * (h / 706.0);
-    p.drawRoundedRect(QRectF(8 * s, boardTop, 950 * s, 150 * s), 18 * s, 18 * s);
+    p.drawRoundedRect(QRectF(messageBoard), 18 * s, 18 * s);
 
     // Welcome line under the header.
     p.setPen(kDeepTeal);

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRect>
 #include <QSize>
 
 // The kiosk's pictures, drawn for the size they are shown at so that text and edges stay sharp
 // on any monitor: calm colours, large type, legible from a step away.
 
-// The background of the whole screen (img1). `scale` is the factor of the design size.
-QPixmap KioskBackground(const QSize& size, double scale);
+// The background of the whole screen (img1). `scale` is the factor of the design size;
+// `messageBoard` the place of the light board behind the message line.
+QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoard);
 // The read-card button (img5).
 QPixmap ReadCardPicture(const QSize& size);
 // The background of the barcode keypad (img4).

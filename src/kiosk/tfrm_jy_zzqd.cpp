@@ -231,20 +231,34 @@ void TfrmJY_ZZQD::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmJY_ZZQD::placeControls() {
-    const double sx = width() / double(DesignWidth);
-    const double sy = height() / double(DesignHeight);
-    const double s = qMin(sx, sy);
+    // One scale for places and sizes keeps the design's proportions; the design area is
+    // centred across the width and kept at the top, so a taller screen gains room below.
+    const double s = qMin(width() / double(DesignWidth), height() / double(DesignHeight));
+    const double left = (width() - DesignWidth * s) / 2;
     auto px = [](double v) { return int(std::lround(v)); };
     auto at = [&](int x, int y, int w, int h) {
-        return QRect(px(x * sx), px(y * sy), px(w * s), px(h * s));
+        return QRect(px(left + x * s), px(y * s), px(w * s), px(h * s));
     };
 
+    // The keypad keeps its design place, moved up where the screen is too low for it (the
+    // design's keypad reaches below its own client area).
+    QRect pad = at(40, 488, 273, m_keypadCut ? 55 : 281);
+    if (pad.bottom() > height() - px(8 * s))
+        pad.moveBottom(height() - px(8 * s));
+
+    // The message line holds three lines of the printing notice; it moves up rather than run
+    // under the keypad.
+    QRect info = at(18, 342, 932, 124);
+    if (!pnlTXMQD->isHidden() && info.bottom() > pad.top() - px(6 * s))
+        info.moveBottom(pad.top() - px(6 * s));
+    lblInfo->setFont(songti(32 * s));
+    lblInfo->setGeometry(info);
+
     img1->setGeometry(rect());
-    img1->setPixmap(KioskBackground(size(), s));
+    img1->setPixmap(KioskBackground(
+        size(), s, info.adjusted(-px(10 * s), -px(10 * s), px(10 * s), px(10 * s))));
     img1->lower();
 
-    lblInfo->setFont(songti(32 * s));
-    lblInfo->setGeometry(px(18 * sx), px(342 * sy), width() - px(36 * sx), px(130 * s));
     lblDY->setFont(songti(48 * s));
     lblDY->setGeometry(at(16, 273, 1000, 60));
     img2->setGeometry(at(896, 384, 113, 137));
@@ -261,18 +275,18 @@ void TfrmJY_ZZQD::placeControls() {
     edtICKH->setFont(songti(19 * s));
     edtICKH->setGeometry(frame.x() + px(2 * s), frame.y() - px(33 * s), px(187 * s), px(27 * s));
 
-    // The keypad keeps its design place, moved up where the screen is too low for it.
-    QRect pad = at(40, 488, 273, m_keypadCut ? 55 : 281);
-    if (pad.bottom() > height() - px(8 * s))
-        pad.moveBottom(height() - px(8 * s));
     pnlTXMQD->setGeometry(pad);
-    pnlTXMQD->setFont(songti(24 * s));
+    const QFont keypadFont = songti(24 * s);
+    pnlTXMQD->setFont(keypadFont);
     img4->setGeometry(0, 0, pad.width(), px(281 * s));
     img4->setPixmap(KeypadBackground(img4->size()));
+    lblTXM->setFont(keypadFont);
     lblTXM->setGeometry(px(5 * s), px(16 * s), px(80 * s), px(28 * s));
+    edtTXM->setFont(keypadFont);
     edtTXM->setGeometry(px(84 * s), px(12 * s), px(181 * s), px(32 * s));
     for (int i = 0; i < m_keys.size(); ++i) {
         const KeyPlace& k = kKeyPlaces[i];
+        m_keys[i]->setFont(keypadFont);
         m_keys[i]->setGeometry(px(k.x * s), px(k.y * s), px(k.w * s), px(k.h * s));
     }
 

@@ -614,7 +614,7 @@ void TestDemoDatabase::volume() {
 }
 
 void TestDemoDatabase::tool() {
-    const QString program = QStringLiteral(STATION_BINARY_DIR "/demo/lis-demo-db");
+    const QString program = QStringLiteral(LIS_DEMO_DB);
     QVERIFY(QFile::exists(program));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("site.db"));

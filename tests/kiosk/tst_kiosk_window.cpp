@@ -12,30 +12,23 @@ namespace {
 
 const QString kZhangWeiCard = QStringLiteral("110000100000001");
 
-// This system's platform, except that the PC's clock is left alone: the first card read sets
-// the clock from the database server, whose time on the demo site is a fixed 08:00, and a test
-// run with the right to set the clock would move the machine's clock there. It answers as a PC
-// that refuses the change.
-class SystemPlatformKeepingTheClock : public Platform {
-public:
-    QString localIPv4() override { return m_system->localIPv4(); }
-    QStringList runningProcesses() override { return m_system->runningProcesses(); }
-    bool topLevelWindowExists(const QString& className) override {
-        return m_system->topLevelWindowExists(className);
-    }
-    bool setLocalTime(const QDateTime&) override { return false; }
-    bool shellOpen(const QString& file, const QString& parameters,
-                   const QString& workingFolder) override {
-        return m_system->shellOpen(file, parameters, workingFolder);
-    }
-
-private:
-    std::unique_ptr<Platform> m_system = createSystemPlatform();
-};
-
 QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 }
+
+// A fake platform that starts programs through the real one.
+class RealShellPlatform : public FakePlatform {
+public:
+    using Platform::shellOpen;
+    bool shellOpen(const QString& file, const QString& parameters,
+                   const QString& workingFolder) override {
+        FakePlatform::shellOpen(file, parameters, workingFolder);
+        return m_real->shellOpen(file, parameters, workingFolder);
+    }
+
+private:
+    std::unique_ptr<Platform> m_real = createSystemPlatform();
+};
 
 } // namespace
 
@@ -689,8 +682,9 @@ void TestKioskWindow::printerRefusesTheJob() {
 }
 
 void TestKioskWindow::missingSpeechProgram() {
-    // The real platform, in a folder without Speak.exe.
-    fx->station.platform = std::make_unique<SystemPlatformKeepingTheClock>();
+    // Programs start through the real platform, in a folder without Speak.exe; the rest stays
+    // fake (the card read would otherwise set this machine's clock).
+    fx->station.platform = std::make_unique<RealShellPlatform>();
     fx->open();
     fx->clearRecords();
     KioskSite::putIcCard(kZhangWeiCard);
@@ -698,6 +692,7 @@ void TestKioskWindow::missingSpeechProgram() {
     QCOMPARE(fx->library->calls.size(), 3);
     QCOMPARE(fx->pauseLengths(), (QList<int>{15000, 3000}));
     QVERIFY(static_cast<TestStation&>(fx->station).recordedDialogs()->boxes.isEmpty());
+    QCOMPARE(static_cast<TestStation&>(fx->station).fakePlatform()->shellCalls.size(), 1);
 }
 
 void TestKioskWindow::clearInfoTimerEmptiesOnSecondTick() {

@@ -27,7 +27,7 @@ struct SiteFolder : DemoSite {
         station.OperatorName.clear();
         QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"),
                     station.programFile(QStringLiteral("Keys.INI")));
-        QFile::copy(QStringLiteral(STATION_BINARY_DIR "/src/ICK_DLL.so"),
+        QFile::copy(QStringLiteral(ICK_DLL_FILE),
                     station.programFile(QStringLiteral("ICK_DLL.so")));
     }
 
