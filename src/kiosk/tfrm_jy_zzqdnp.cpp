@@ -104,16 +104,17 @@ void TfrmJY_ZZQDNP::buildItemStatusControls() {
 }
 
 void TfrmJY_ZZQDNP::placeControls() {
-    const double sx = width() / double(DesignWidth);
-    const double sy = height() / double(DesignHeight);
-    const double s = qMin(sx, sy);
+    // As the plain kiosk: one scale for places and sizes, the design area centred across the
+    // width and kept at the top.
+    const double s = qMin(width() / double(DesignWidth), height() / double(DesignHeight));
+    const double left = (width() - DesignWidth * s) / 2;
     auto px = [](double v) { return int(std::lround(v)); };
     auto at = [&](int x, int y, int w, int h) {
-        return QRect(px(x * sx), px(y * sy), px(w * s), px(h * s));
+        return QRect(px(left + x * s), px(y * s), px(w * s), px(h * s));
     };
 
     img1->setGeometry(rect());
-    img1->setPixmap(ItemStatusBackground(size(), s));
+    img1->setPixmap(ItemStatusBackground(size(), s, left));
     img1->lower();
     img2->setGeometry(at(896, 384, 113, 137));
     img3->setGeometry(at(144, 76, 25, 25));
@@ -142,10 +143,13 @@ void TfrmJY_ZZQDNP::placeControls() {
 
     DBGridEh1->setGeometry(0, title, list.width(), list.height() - title - legend);
     DBGridEh1->setFont(boldFont(14 * s));
-    DBGridEh1->horizontalHeader()->setFont(boldFont(19 * s));
     const int columns[] = {102, 249, 88};
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
+        DBGridEh1->horizontalHeaderItem(c)->setFont(boldFont(19 * s));
         DBGridEh1->setColumnWidth(c, px(columns[c] * s));
+    }
+    // Rows with some air around the bold text, so that each reads on its own.
+    DBGridEh1->verticalHeader()->setMinimumSectionSize(px(26 * s));
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     DBGridEh1->resizeRowsToContents();
 
