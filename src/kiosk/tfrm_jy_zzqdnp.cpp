@@ -40,10 +40,7 @@ const QString crlf = QStringLiteral("\r\n");
 } // namespace
 
 TfrmJY_ZZQDNP::TfrmJY_ZZQDNP(Station& station, TfrmDB& db, KioskServices services, QWidget* parent)
-    : TfrmJY_ZZQD(station, db, std::move(services),
-                  Variant{QStringLiteral("frmJY_ZZQDNP"), false, false, 500, true,
-                          CardReadingStyle::itemStatusKiosk},
-                  parent),
+    : TfrmJY_ZZQD(station, db, std::move(services), itemStatusVariant(), parent),
       qryJYXMXX(db.DBHis) {
     // No touch trigger: the read-card picture and its frame never show.
     shp1->hide();
@@ -52,6 +49,17 @@ TfrmJY_ZZQDNP::TfrmJY_ZZQDNP(Station& station, TfrmDB& db, KioskServices service
 }
 
 TfrmJY_ZZQDNP::~TfrmJY_ZZQDNP() = default;
+
+TfrmJY_ZZQD::Variant TfrmJY_ZZQDNP::itemStatusVariant() {
+    Variant variant;
+    variant.name = QStringLiteral("frmJY_ZZQDNP");
+    variant.keypad = false;
+    variant.readCardPicture = false;
+    variant.pollingMs = 500;
+    variant.alwaysResumePolling = true;
+    variant.cardReading = CardReadingStyle::itemStatusKiosk;
+    return variant;
+}
 
 void TfrmJY_ZZQDNP::buildItemStatusControls() {
     RzPanel1 = new QFrame(this);

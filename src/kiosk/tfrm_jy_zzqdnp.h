@@ -54,6 +54,8 @@ protected:
     void runCardLookupAndPrint(CycleTrigger trigger) override;
 
 private:
+    // What this window changes in the plain kiosk it is built on.
+    static Variant itemStatusVariant();
     void buildItemStatusControls();
     // Shows a text in the message line with the prompt caption, or empties both.
     void showInfo(const QString& text);
