@@ -1,6 +1,7 @@
 #include "kiosk/kiosk_pictures.h"
 
 #include <QFont>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,8 +36,10 @@ void drawEmblem(QPainter& p, QPointF c, double r) {
 } // namespace
 
 QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoard) {
-    QPixmap pixmap(size.expandedTo(QSize(1, 1)));
-    QPainter p(&pixmap);
+    // Drawn in the format of the window's back buffer, so that repainting a part of it (behind
+    // the transparent message line) is a plain copy.
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = size.width();
     const double h = size.height();
@@ -100,7 +103,8 @@ QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoa
         p.drawText(QRectF(c.x() + 46 * s, y, 200 * s, 60 * s), Qt::AlignLeft | Qt::AlignVCenter,
                    steps[i]);
     }
-    return pixmap;
+    p.end();
+    return QPixmap::fromImage(std::move(image));
 }
 
 QPixmap ReadCardPicture(const QSize& size) {

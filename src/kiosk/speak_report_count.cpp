@@ -48,11 +48,9 @@ bool SpeakReportCount(Station& station, const QString& count) {
     if (!removeLeftover(station, kRequestFile))
         return false;
 
+    // The request is created empty (a file of that name is emptied) and the line written to it.
     QFile request(folder + kRequestFile);
     if (!request.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    request.close();
-    if (!request.open(QIODevice::Append))
         return false;
     const QByteArray line = toGbk(ReportCountSentence(count)) + "\r\n";
     const bool written = request.write(line) == line.size();

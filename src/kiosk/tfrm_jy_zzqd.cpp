@@ -80,8 +80,11 @@ TfrmJY_ZZQD::TfrmJY_ZZQD(Station& station, TfrmDB& db, KioskServices services,
 TfrmJY_ZZQD::~TfrmJY_ZZQD() = default;
 
 void TfrmJY_ZZQD::buildControls() {
+    // The background picture is drawn at the window's size and covers it whole: the window
+    // itself paints nothing under it.
     img1 = new KioskImage(QStringLiteral("img1"), this);
-    img1->setScaledContents(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    img1->setAttribute(Qt::WA_OpaquePaintEvent);
 
     lblInfo = new QLabel(this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
@@ -102,7 +105,6 @@ void TfrmJY_ZZQD::buildControls() {
     shp1 = new QFrame(this);
     shp1->setObjectName(QStringLiteral("shp1"));
     img5 = new KioskImage(QStringLiteral("img5"), this);
-    img5->setScaledContents(true);
     connect(img5, &KioskImage::clicked, this, &TfrmJY_ZZQD::img5Click);
     connect(img5, &KioskImage::mouseMoved, this, &TfrmJY_ZZQD::img5MouseMove);
 
