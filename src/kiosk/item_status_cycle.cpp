@@ -78,7 +78,7 @@ bool TfrmJY_ZZQDNP::FindReportsByCard() {
         ItemsFlag = QStringLiteral("1");
         openFor(m_queries.qry2, returnedSpecimens(days, true), id);
     }
-    showItemList();
+    // The list is shown from the re-opened query when the cycle shows it.
     m_lookupDoneFor = id;
     return true;
 }
