@@ -72,6 +72,12 @@ void TfrmJY_ZZQD::RunCardCycle(CycleTrigger trigger) {
     m_cycleRunning = false;
     if (m_variant.alwaysResumePolling || m_station.kiosk.SFZDDK == QLatin1String("Y"))
         tmrReadICK->start();
+    // A barcode confirmed while the card cycle let messages run is looked up now, so that it
+    // never replaces the queries the card cycle is about to print from.
+    if (m_barcodeDeferred) {
+        m_barcodeDeferred = false;
+        QTimer::singleShot(0, this, &TfrmJY_ZZQD::FindReportsByBarcode);
+    }
 }
 
 void TfrmJY_ZZQD::runCardLookupAndPrint(CycleTrigger trigger) {
@@ -171,6 +177,10 @@ void TfrmJY_ZZQD::showPatientDetails(const QString& patientId) {
 }
 
 void TfrmJY_ZZQD::FindReportsByBarcode() {
+    if (m_cycleRunning) {
+        m_barcodeDeferred = true;
+        return;
+    }
     const QString barcode = edtTXM->text().trimmed();
     edtTXM->setReadOnly(true);
     QString error;

@@ -120,6 +120,7 @@ protected:
     bool m_shown = false;
     bool m_cycleRunning = false;
     bool m_keypadCut = false;
+    bool m_barcodeDeferred = false;
 
     KioskImage* img1;
     QLabel* lblInfo;

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void barcodeOutcomes_data();
     void barcodeOutcomes();
     void shortcutNeverPrintsAnotherPatient();
+    void barcodeDuringACardCycleWaitsForIt();
+    void errorLogsDeletedAtCreation();
     void dayWindowsAndPrintLimit_data();
     void dayWindowsAndPrintLimit();
     void unsafeSettingsAreRefused_data();
@@ -557,6 +559,33 @@ void TestKioskWindow::shortcutNeverPrintsAnotherPatient() {
     tick();
     QCOMPARE(fx->library->calls.size(), 0);
     QCOMPARE(fx->messages(), (QStringList{noLabItems, QString(), noLabItems, QString()}));
+}
+
+void TestKioskWindow::barcodeDuringACardCycleWaitsForIt() {
+    fx->open();
+    fx->clearRecords();
+    KioskSite::putIcCard(kZhangWeiCard);
+    // Another patient's barcode is confirmed while the card cycle lets messages run.
+    fx->child<QLineEdit>("edtTXM")->setText(QStringLiteral("100000000201"));
+    QMetaObject::invokeMethod(fx->child<QPushButton>("btnTXM"), "click", Qt::QueuedConnection);
+    tick();
+    // The card's patient got his own three reports; the barcode is looked up after the cycle.
+    QCOMPARE(fx->library->calls.size(), 3);
+    QCOMPARE(fx->messages(), QStringList{printed});
+    QTRY_COMPARE(fx->messages(), (QStringList{printed, pending(5)}));
+    QCOMPARE(fx->library->calls.size(), 3);
+}
+
+void TestKioskWindow::errorLogsDeletedAtCreation() {
+    const QString folder = fx->station.programFolder;
+    QVERIFY(writeBytes(folder + QStringLiteral("/error_2024060110i5.txt"), "log"));
+    QVERIFY(writeBytes(folder + QStringLiteral("/error_old.txt"), "log"));
+    QFile::setPermissions(folder + QStringLiteral("/error_old.txt"), QFileDevice::ReadOwner);
+    QVERIFY(writeBytes(folder + QStringLiteral("/errors.txt"), "kept"));
+    QVERIFY(writeBytes(folder + QStringLiteral("/error_1.log"), "kept"));
+    fx->open();
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("error*")}, QDir::Files),
+             (QStringList{QStringLiteral("error_1.log"), QStringLiteral("errors.txt")}));
 }
 
 void TestKioskWindow::dayWindowsAndPrintLimit_data() {
