@@ -116,6 +116,9 @@ private Q_SLOTS:
     void mainWindowOpensItForTheSetting();
     void printableReportsPrintOnceThenTakeCard();
     void cardLeftInAndTakenOut();
+    void receiptsByTheSetting_data();
+    void receiptsByTheSetting();
+    void forgottenPatientIsLookedUpAgain();
     void outcomeOfEachCard_data();
     void outcomeOfEachCard();
     void statusColours_data();
@@ -290,6 +293,42 @@ void TestItemStatusWindow::cardLeftInAndTakenOut() {
     QCOMPARE(info(), QString());
     QVERIFY(fx->pollingActive());
     QCOMPARE(window().CardReadFlag, QStringLiteral("0"));
+}
+
+void TestItemStatusWindow::receiptsByTheSetting_data() {
+    QTest::addColumn<QString>("SFDYTHD");
+    QTest::addColumn<QStringList>("receipts");
+    QTest::newRow("on") << "Y" << QStringList{QStringLiteral("100000000105")};
+    QTest::newRow("lower case is off") << "y" << QStringList();
+    QTest::newRow("off") << "N" << QStringList();
+}
+
+void TestItemStatusWindow::receiptsByTheSetting() {
+    QFETCH(QString, SFDYTHD);
+    QFETCH(QStringList, receipts);
+    fx->station.kiosk.SFDYTHD = SFDYTHD;
+    open();
+    KioskSite::putIcCard(kZhangWeiCard);
+    tick();
+    QCOMPARE(receiptBarcodes, receipts);
+    // The reports print either way.
+    QCOMPARE(fx->library->calls.size(), 3);
+}
+
+void TestItemStatusWindow::forgottenPatientIsLookedUpAgain() {
+    open();
+    KioskSite::putIcCard(kLiNaCard);
+    tick();
+    fx->clearRecords();
+    tick();
+    QCOMPARE(sent(kiosk_statements::kOutpatientItemCount), 0);
+    // img2 forgets the patient: the same card is looked up in full.
+    QTest::mouseClick(fx->child<QWidget>("img2"), Qt::LeftButton);
+    QCOMPARE(window().LastPatientId, QString());
+    tick();
+    QCOMPARE(sent(kiosk_statements::kOutpatientItemCount), 1);
+    QCOMPARE(window().NewPatientFlag, QStringLiteral("1"));
+    QCOMPARE(info(), prompt::nothingPrintable);
 }
 
 void TestItemStatusWindow::outcomeOfEachCard_data() {
