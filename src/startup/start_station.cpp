@@ -11,6 +11,7 @@
 #include "messages/station_printer.h"
 #include "messages/widget_dialogs.h"
 #include "platform/single_instance.h"
+#include "printing/query_result_library.h"
 #include "signin/simple_login.h"
 #include "startup/connect_database.h"
 #include "startup/main_window.h"
@@ -60,6 +61,10 @@ bool StartStation(Station& station) {
         auto library = std::make_unique<CardReaderLibrary>();
         library->load(station.programFolder);
         station.cardReader = std::move(library);
+        // The site's report-printing library, likewise.
+        auto reports = std::make_unique<QueryResultLibrary>();
+        reports->load(station.programFolder);
+        station.reportLibrary = std::move(reports);
 
         printer = std::make_unique<StationPrinter>(station);
         db = std::make_unique<TfrmDB>(station, station.programFolder);

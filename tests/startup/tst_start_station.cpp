@@ -29,6 +29,8 @@ struct SiteFolder : DemoSite {
                     station.programFile(QStringLiteral("Keys.INI")));
         QFile::copy(QStringLiteral(ICK_DLL_FILE),
                     station.programFile(QStringLiteral("ICK_DLL.so")));
+        QFile::copy(QStringLiteral(QUERYRESULT_FILE),
+                    station.programFile(QStringLiteral("QueryResult.so")));
     }
 
     int sessionRows() const { return int(sessionNotes().size()); }
@@ -98,6 +100,7 @@ void TestStartStation::startsToTheKioskWindow() {
     QCOMPARE(site.station.SystemCode, QStringLiteral("A"));
     QCOMPARE(site.station.OperatorName, QStringLiteral("GUEST"));
     QVERIFY(site.station.cardReader);
+    QVERIFY(site.station.reportLibrary);
     QCOMPARE(site.station.readers.ReaderCount, 1);
     QCOMPARE(site.sessionRows(), before + 2);
     QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
@@ -109,6 +112,8 @@ void TestStartStation::failuresEndWithoutMainWindow_data() {
     QTest::addColumn<bool>("errorDialog");
     QTest::newRow("no card-reader library") << "library"
                                             << "初始化失败！找不到读卡动态连接库" << true;
+    QTest::newRow("no report-printing library") << "reports"
+                                                << "初始化失败！找不到报告打印动态连接库" << true;
     QTest::newRow("no Keys.INI") << "keys"
                                  << "初始化失败！" << true;
     QTest::newRow("FirstLogin.INI not hexadecimal")
@@ -125,6 +130,8 @@ void TestStartStation::failuresEndWithoutMainWindow() {
     SiteFolder site;
     if (breakage == QLatin1String("library"))
         QFile::remove(site.station.programFile(QStringLiteral("ICK_DLL.so")));
+    if (breakage == QLatin1String("reports"))
+        QFile::remove(site.station.programFile(QStringLiteral("QueryResult.so")));
     if (breakage == QLatin1String("keys"))
         site.station.keys = StationKeys();
     if (breakage == QLatin1String("firstlogin"))
@@ -151,6 +158,8 @@ void TestStartStation::failuresEndWithoutMainWindow() {
     QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
     if (breakage == QLatin1String("keys"))
         QVERIFY(boxes[0].text.contains(QStringLiteral("Keys.INI")));
+    if (breakage == QLatin1String("reports"))
+        QVERIFY(boxes[0].text.contains(QStringLiteral("QueryResult.so")));
 }
 
 void TestStartStation::secondInstanceEndsAtOnce() {

@@ -1,0 +1,111 @@
+// Stand-in for the site's report-printing library: PrintResult lays out the laboratory report
+// of one specimen from the station's database, prints it on the default printer or to a PDF
+// file, and records the print only when the job was accepted.
+
+#include "QueryResult.h"
+#include "lab_report.h"
+#include "lab_report_pages.h"
+#include "report_output.h"
+#include "site_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringDecoder>
+
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+// Folder of this library file; the site's Login.INI lies beside it.
+QString libraryFolder() {
+#if defined(_WIN32)
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&PrintResult), &module))
+        return QDir::currentPath();
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size())
+        return QDir::currentPath();
+    path.resize(length);
+    return QFileInfo(QString::fromStdWString(path)).absolutePath();
+#else
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&PrintResult), &info) == 0 || info.dli_fname == nullptr)
+        return QDir::currentPath();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+#endif
+}
+
+QString fromGbkText(const char* text) {
+    if (text == nullptr)
+        return QString();
+    QStringDecoder gbk("GBK");
+    return gbk(QByteArray(text));
+}
+
+} // namespace
+
+extern "C" QUERYRESULT_EXPORT int QUERYRESULT_CALL
+PrintResult(void* /*window*/, QueryResultConnection* connection, const char* runDate,
+            const char* specimenNo, const char* /*specimenNo2*/, const char* /*staffNo*/,
+            const char* /*kind*/, const char* /*status*/, int /*flag*/) {
+    using namespace queryresult;
+    try {
+        // Laying out text needs the fonts of a graphical application.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+            return QUERYRESULT_NOT_PRINTED;
+        const QString run = fromGbkText(runDate);
+        const QString specimen = fromGbkText(specimenNo);
+        if (connection == nullptr || run.isEmpty() || specimen.isEmpty())
+            return QUERYRESULT_BAD_ARGUMENTS;
+        const ReportDatabase db(connection);
+
+        LabReport report;
+        try {
+            report = LoadLabReport(db, run, specimen);
+        } catch (const DatabaseError&) {
+            return QUERYRESULT_DATABASE;
+        }
+        if (report.specimenNo.isEmpty())
+            return QUERYRESULT_NO_REPORT;
+
+        const LabReportPages pages(report);
+        const QString title = QStringLiteral("检验报告单 %1 %2").arg(run, specimen);
+        const QString folder = libraryFolder();
+        const QString pdfDir = ReadSiteSetting(QDir(folder).filePath(QStringLiteral("Login.INI")),
+                                               QStringLiteral("PRINT"), QStringLiteral("PDFDIR"));
+        QString error;
+        bool printed = false;
+        if (!pdfDir.isEmpty()) {
+            const QString target = QDir(folder).absoluteFilePath(pdfDir);
+            QDir().mkpath(target);
+            printed = WriteReportPdf(pages, ReportPdfPath(target, run, specimen), title, &error);
+        } else {
+            printed = PrintReportOnDefaultPrinter(pages, title, &error);
+        }
+        if (!printed)
+            return QUERYRESULT_NOT_PRINTED;
+
+        try {
+            RecordPrint(db, run, specimen);
+        } catch (const DatabaseError&) {
+            return QUERYRESULT_NOT_RECORDED;
+        }
+        return QUERYRESULT_PRINTED;
+    } catch (const DatabaseError&) {
+        return QUERYRESULT_BAD_ARGUMENTS;
+    } catch (...) {
+        // Nothing may cross the C boundary.
+        return QUERYRESULT_DATABASE;
+    }
+}

@@ -1,0 +1,68 @@
+#include "printing/query_result_library.h"
+
+#include "core/station_error.h"
+#include "platform/gbk.h"
+#include "printing/report_connection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+
+// A text argument: GBK bytes, or no text at all for an empty one.
+class TextArgument {
+public:
+    explicit TextArgument(const QString& text) : m_bytes(toGbk(text)), m_empty(text.isEmpty()) {}
+    const char* get() const { return m_empty ? nullptr : m_bytes.constData(); }
+
+private:
+    QByteArray m_bytes;
+    bool m_empty;
+};
+
+} // namespace
+
+QueryResultLibrary::QueryResultLibrary() = default;
+
+QueryResultLibrary::~QueryResultLibrary() = default;
+
+QString QueryResultLibrary::fileName() {
+#if defined(_WIN32)
+    return QStringLiteral("QueryResult.dll");
+#else
+    return QStringLiteral("QueryResult.so");
+#endif
+}
+
+void QueryResultLibrary::load(const QString& programFolder) {
+    const QString path = QDir::toNativeSeparators(QDir(programFolder).absoluteFilePath(fileName()));
+    if (!QFileInfo(path).isFile())
+        throw StationError(QStringLiteral("找不到报告打印动态连接库%1").arg(path));
+    auto library = std::make_unique<QLibrary>(path);
+    if (!library->load()) {
+        throw StationError(
+            QStringLiteral("无法加载报告打印动态连接库%1：%2").arg(path, library->errorString()));
+    }
+    const auto print = reinterpret_cast<PrintResult_Function>(library->resolve("PrintResult"));
+    if (print == nullptr) {
+        library->unload();
+        throw StationError(QStringLiteral("报告打印动态连接库%1中没有函数PrintResult").arg(path));
+    }
+    m_library = std::move(library);
+    m_filePath = path;
+    m_print = print;
+}
+
+int QueryResultLibrary::PrintResult(quintptr windowHandle, Connection& connection,
+                                    const QString& runDate, const QString& specimenNo,
+                                    const QString& specimenNo2, const QString& staffNo,
+                                    const QString& kind, const QString& status, int flag) {
+    if (!isLoaded())
+        throw StationError(QStringLiteral("报告打印动态连接库%1未加载").arg(fileName()));
+    ReportConnection lent(connection);
+    const TextArgument run(runDate), specimen(specimenNo), specimen2(specimenNo2), staff(staffNo),
+        kindText(kind), statusText(status);
+    return m_print(reinterpret_cast<void*>(windowHandle), lent.handle(), run.get(), specimen.get(),
+                   specimen2.get(), staff.get(), kindText.get(), statusText.get(), flag);
+}

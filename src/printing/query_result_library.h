@@ -1,0 +1,52 @@
+#pragma once
+
+#include "printing/report_library.h"
+
+#include <QString>
+#include <memory>
+
+class QLibrary;
+struct QueryResultConnection;
+
+// Calling convention of the site's report library: __stdcall on 32-bit Windows, the platform's
+// C convention elsewhere.
+#if defined(_WIN32) && !defined(_WIN64)
+#define QUERYRESULT_STDCALL __stdcall
+#else
+#define QUERYRESULT_STDCALL
+#endif
+
+extern "C" {
+using PrintResult_Function = int(QUERYRESULT_STDCALL*)(
+    void* window, QueryResultConnection* connection, const char* runDate, const char* specimenNo,
+    const char* specimenNo2, const char* staffNo, const char* kind, const char* status, int flag);
+}
+
+// The site's report-printing library, loaded by name from the program folder:
+// "QueryResult.dll" on Windows, "QueryResult.so" elsewhere. The texts go to it as
+// zero-terminated GBK text, an empty text as a null pointer; the connection as a function table
+// over the station's own connection (ReportConnection).
+class QueryResultLibrary : public ReportLibrary {
+public:
+    QueryResultLibrary();
+    ~QueryResultLibrary() override;
+    QueryResultLibrary(const QueryResultLibrary&) = delete;
+    QueryResultLibrary& operator=(const QueryResultLibrary&) = delete;
+
+    static QString fileName();
+
+    // Loads the library from `programFolder` and resolves PrintResult. Raises StationError
+    // naming the file, or the missing function. Once loaded it stays loaded.
+    void load(const QString& programFolder);
+    bool isLoaded() const { return m_print != nullptr; }
+    QString filePath() const { return m_filePath; }
+
+    int PrintResult(quintptr windowHandle, Connection& connection, const QString& runDate,
+                    const QString& specimenNo, const QString& specimenNo2, const QString& staffNo,
+                    const QString& kind, const QString& status, int flag) override;
+
+private:
+    std::unique_ptr<QLibrary> m_library;
+    QString m_filePath;
+    PrintResult_Function m_print = nullptr;
+};

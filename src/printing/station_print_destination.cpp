@@ -1,0 +1,95 @@
+#include "printing/station_print_destination.h"
+
+#include "core/station.h"
+#include "printing/pdf_target.h"
+
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+QPageLayout exactPage(const QSizeF& mm) {
+    return QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+struct PrinterTarget::Job {
+    std::unique_ptr<QPrinter> printer;
+    QPainter painter;
+};
+
+StationPrintDestination::StationPrintDestination(const Station& station) : m_station(station) {}
+
+std::unique_ptr<PageTarget> StationPrintDestination::newJob(const QString& jobName) {
+    const QString pdfDir = m_station.site.PRINT.PDFDIR;
+    if (pdfDir.isEmpty())
+        return std::make_unique<PrinterTarget>();
+    const Clock* clock = m_station.clock.get();
+    PdfFolderDestination folder(QDir(m_station.programFolder).absoluteFilePath(pdfDir),
+                                [clock] { return clock->now(); });
+    return folder.newJob(jobName);
+}
+
+PrinterTarget::PrinterTarget() = default;
+
+PrinterTarget::~PrinterTarget() {
+    if (m_job && m_job->painter.isActive()) {
+        m_job->printer->abort();
+        m_job->painter.end();
+    }
+}
+
+QPainter* PrinterTarget::begin(const QString& jobName, const QSizeF& pageMm, QString* error) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        if (error)
+            *error = QStringLiteral("没有默认打印机");
+        return nullptr;
+    }
+    m_job = std::make_unique<Job>();
+    m_job->printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    m_job->printer->setDocName(jobName);
+    m_job->printer->setFullPage(true);
+    m_job->printer->setPageLayout(exactPage(pageMm));
+    if (!m_job->painter.begin(m_job->printer.get())) {
+        if (error)
+            *error = QStringLiteral("打印机%1拒绝了打印任务").arg(info.printerName());
+        m_job.reset();
+        return nullptr;
+    }
+    return &m_job->painter;
+}
+
+bool PrinterTarget::newPage(const QSizeF& pageMm, QString* error) {
+    m_job->printer->setPageLayout(exactPage(pageMm));
+    if (!m_job->printer->newPage()) {
+        if (error)
+            *error = QStringLiteral("打印机无法换页");
+        return false;
+    }
+    return true;
+}
+
+bool PrinterTarget::finish(QString* error) {
+    if (!m_job)
+        return false;
+    const bool ended = m_job->painter.end();
+    const QPrinter::PrinterState state = m_job->printer->printerState();
+    m_job.reset();
+    if (!ended || state == QPrinter::Error || state == QPrinter::Aborted) {
+        if (error)
+            *error = QStringLiteral("打印机没有接受打印任务");
+        return false;
+    }
+    return true;
+}
+
+int PrinterTarget::resolution() const {
+    return m_job ? m_job->printer->resolution() : 600;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "printing/page_target.h"
+
+class Station;
+
+// Where the station's own print jobs (the return receipts) go: with Login.INI [PRINT] PDFDIR
+// set, a new PDF file per job in that folder (relative to the program folder); otherwise the
+// computer's default printer, without a dialog.
+class StationPrintDestination : public PrintDestination {
+public:
+    explicit StationPrintDestination(const Station& station);
+    std::unique_ptr<PageTarget> newJob(const QString& jobName) override;
+
+private:
+    const Station& m_station;
+};
+
+// A job on the computer's default printer. Refused when there is none.
+class PrinterTarget : public PageTarget {
+public:
+    PrinterTarget();
+    ~PrinterTarget() override;
+
+    QPainter* begin(const QString& jobName, const QSizeF& pageMm, QString* error) override;
+    bool newPage(const QSizeF& pageMm, QString* error) override;
+    bool finish(QString* error) override;
+    int resolution() const override;
+
+private:
+    struct Job;
+    std::unique_ptr<Job> m_job;
+};

@@ -1,0 +1,274 @@
+#include "database/statement_log.h"
+#include "printing/query_result_library.h"
+#include "printing_fixture.h"
+
+#include <QPrinterInfo>
+#include <QtTest>
+
+// The report-printing library as the station calls it: the stand-in QueryResult.so copied into
+// a program folder with its Login.INI, called through QueryResultLibrary on the station's open
+// connection to a small hospital database. What reached the PDF is read back with pdftotext;
+// what was recorded is read on a connection of its own, so only committed work counts.
+class TestReportLibrary : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HospitalFixture> m_fx;
+    std::unique_ptr<TestStation> m_station;
+    std::unique_ptr<TfrmDB> m_db;
+    QueryResultLibrary m_library;
+
+    QString printed() const { return m_fx->dir.filePath(QStringLiteral("printed")); }
+
+    int print(const QString& runDate, const QString& specimen,
+              const QString& status = QStringLiteral("6")) {
+        return m_library.PrintResult(0, m_db->DBHis, runDate, specimen, specimen,
+                                     QStringLiteral("0"), QStringLiteral("M"), status, 1);
+    }
+
+    // Print count and status of every request row of the ordinary specimen, in row order.
+    QString ordinaryRows() const {
+        return m_fx->read("select group_concat(coalesce(DYCS00, 'null') || '/' || JGZT00, ' ') "
+                          "from (select DYCS00, JGZT00 from JY_YW0000 where YBH000 = :P1 "
+                          "order by YWID00)",
+                          {kOrdinarySpecimen});
+    }
+
+private slots:
+    void init() {
+        m_fx = std::make_unique<HospitalFixture>();
+        QCOMPARE(m_fx->create(), QString());
+        fillHospital(*m_fx);
+        QVERIFY(QFile::copy(QStringLiteral(QUERYRESULT_PATH),
+                            m_fx->dir.filePath(QueryResultLibrary::fileName())));
+        QVERIFY(writeGbk(m_fx->dir.filePath(QStringLiteral("Login.INI")),
+                         QStringLiteral("[MAIN]\r\nSERVERNAME=sqlite:hospital.db\r\n"
+                                        "[PRINT]\r\nPDFDIR=printed\r\n")));
+        m_station = std::make_unique<TestStation>();
+        m_station->programFolder = m_fx->dir.path();
+        m_db = m_fx->dataModule(*m_station);
+        m_library.load(m_fx->dir.path());
+        StatementLog::instance().clear();
+        StatementLog::instance().setRecording(true);
+    }
+
+    void cleanup() {
+        StatementLog::instance().setRecording(false);
+        m_db.reset();
+        m_station.reset();
+        m_fx.reset();
+    }
+
+    void ordinaryReportIsPrintedAndRecorded() {
+        QCOMPARE(print(kRunDate, kOrdinarySpecimen), 0);
+
+        const QStringList files = pdfFiles(printed());
+        QCOMPARE(files.size(), 1);
+        QVERIFY(QFileInfo(files.first()).fileName().contains(kOrdinarySpecimen));
+        const QString text = pdfText(files.first());
+        for (const char* expected : {"测试市第一人民医院", "检验报告单", "王小明", "男", "46岁",
+                                     "消化内科", "12", "MZ0001", "血清", "0107", "2026.12.10",
+                                     "陈医生", "李检验", "张审核", "10:30:00", "第1页 共1页"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        // Every result on one line, its columns in order.
+        for (const FixtureResult& r : fixtureResults()) {
+            QStringList parts{QRegularExpression::escape(QString::fromUtf8(r.item)),
+                              QRegularExpression::escape(QString::fromUtf8(r.result))};
+            if (*r.mark)
+                parts.append(QRegularExpression::escape(QString::fromUtf8(r.mark)));
+            parts.append(QRegularExpression::escape(QString::fromUtf8(r.unit)));
+            parts.append(QRegularExpression::escape(QString::fromUtf8(r.range)));
+            const QRegularExpression line(QStringLiteral("(?m)^\\s*") +
+                                          parts.join(QStringLiteral("\\s+")) +
+                                          QStringLiteral("\\s*$"));
+            QVERIFY2(line.match(text).hasMatch(), r.item);
+        }
+
+        // Both request rows counted once more and marked printed, and committed.
+        QCOMPARE(ordinaryRows(), QStringLiteral("2/8 1/8"));
+        QVERIFY(!m_db->DBHis.inTransaction());
+        // The culture specimen of the same patient is untouched.
+        QCOMPARE(m_fx->read("select coalesce(DYCS00, 'null') || '/' || JGZT00 from JY_YW0000 "
+                            "where YWID00 = 3"),
+                 QStringLiteral("null/6"));
+        // The recording statements came last on the station's connection.
+        QStringList statements;
+        for (const StatementLog::Entry& e : StatementLog::instance().entries()) {
+            if (e.alias == m_db->DBHis.alias())
+                statements.append(e.sql);
+        }
+        QVERIFY(statements.size() >= 2);
+        QVERIFY(
+            statements.at(statements.size() - 2).startsWith(QStringLiteral("update JY_YW0000")));
+        QCOMPARE(statements.last(), QStringLiteral("commit"));
+    }
+
+    void printingAgainCountsAgainAndKeepsPrintedStatus() {
+        QCOMPARE(print(kRunDate, kOrdinarySpecimen), 0);
+        QCOMPARE(print(kRunDate, kOrdinarySpecimen, QStringLiteral("8")), 0);
+        QCOMPARE(ordinaryRows(), QStringLiteral("3/8 2/8"));
+        QCOMPARE(pdfFiles(printed()).size(), 2);
+    }
+
+    void microbiologyReportShowsOrganismsAndSensitivities() {
+        QCOMPARE(print(kRunDate, kCultureSpecimen), 0);
+        const QStringList files = pdfFiles(printed());
+        QCOMPARE(files.size(), 1);
+        const QString text = pdfText(files.first());
+        for (const char* expected :
+             {"王小明", "0208", "中段尿", "泌尿外科", "周医生", "大肠埃希菌", "Escherichia coli",
+              "10^5 CFU/mL", "肺炎克雷伯菌", "10^4 CFU/mL", "中段尿标本合格", "建议选用亚胺培南",
+              "第1页 共1页"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        // Each antibiotic on one line with its interpretation, mark and MIC.
+        for (const char* row : {"氨苄西林\\s+耐药\\s+R\\s+>=32",
+                                "亚胺培南\\s+敏感\\s+S\\s+<=0\\.25", "亚胺培南\\s+中介\\s+I\\s+2"})
+            QVERIFY2(QRegularExpression(QString::fromUtf8(row)).match(text).hasMatch(), row);
+        // Klebsiella's one antibiotic comes after its own heading, not under E. coli.
+        QVERIFY(text.indexOf(QStringLiteral("肺炎克雷伯菌")) <
+                text.indexOf(QRegularExpression(QStringLiteral("亚胺培南\\s+中介"))));
+        // No ordinary results table on a culture report.
+        QVERIFY(!text.contains(QStringLiteral("参考范围")));
+        QCOMPARE(m_fx->read("select DYCS00 || '/' || JGZT00 from JY_YW0000 where YWID00 = 3"),
+                 QStringLiteral("1/8"));
+    }
+
+    void longReportRunsOverPagesWithPatientOnEach() {
+        for (int i = 0; i < 90; ++i) {
+            const int id = 100 + i;
+            m_fx->write("insert into JY_BGXMZD (BGXMID, ZLXMID, BGXMMC, JGDW00, CKFW00, DYSX00) "
+                        "values (:P1, 501, :P2, 'mmol/L', '1-2', :P1)",
+                        {id, QStringLiteral("附加项目%1").arg(i)});
+            m_fx->write("insert into JY_JYJG00 (PYRQ00, YBH000, BGXMID, JYJG00) values "
+                        "(:P1, :P2, :P3, '1.5')",
+                        {kRunDate, kOrdinarySpecimen, id});
+        }
+        QCOMPARE(print(kRunDate, kOrdinarySpecimen), 0);
+        const QString file = pdfFiles(printed()).value(0);
+        const int pages = pdfPages(file);
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        const QList<PdfWord> words = pdfWords(file);
+        for (int page = 1; page <= pages; ++page) {
+            QStringList onPage;
+            for (const PdfWord& w : words) {
+                if (w.page == page)
+                    onPage.append(w.text);
+            }
+            const QString text = onPage.join(QLatin1Char(' '));
+            QVERIFY2(text.contains(QStringLiteral("王小明")), qPrintable(QString::number(page)));
+            QVERIFY(text.contains(QStringLiteral("0107")));
+            QVERIFY2(text.contains(QStringLiteral("第%1页").arg(page)) &&
+                         text.contains(QStringLiteral("共%1页").arg(pages)),
+                     qPrintable(text.right(200)));
+            // The table's column heads stand on every page it runs over.
+            QVERIFY(text.contains(QStringLiteral("参考范围")));
+        }
+        // Every result line made it onto paper, each once.
+        const QString all = pdfText(file);
+        for (int i = 0; i < 90; ++i)
+            QCOMPARE(all.count(QStringLiteral("附加项目%1 ").arg(i)), 1);
+    }
+
+    void refusedJobRecordsNothing_data() {
+        QTest::addColumn<QString>("runDate");
+        QTest::addColumn<QString>("specimen");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("code");
+        QTest::newRow("PDF folder cannot be written")
+            << kRunDate << kOrdinarySpecimen << "blocked folder" << 4;
+        QTest::newRow("no PDF folder and no printer")
+            << kRunDate << kOrdinarySpecimen << "no printer" << 4;
+        QTest::newRow("no such specimen") << kRunDate << QStringLiteral("9999") << "" << 2;
+        QTest::newRow("no specimen number") << kRunDate << QString() << "" << 1;
+        QTest::newRow("quotes in the specimen number")
+            << kRunDate << QStringLiteral("0107' or '1'='1") << "" << 2;
+        QTest::newRow("quotes in the run date")
+            << QStringLiteral("x' or YBH000='0107") << kOrdinarySpecimen << "" << 2;
+        QTest::newRow("10 000 characters")
+            << kRunDate << QString(10000, QLatin1Char('7')) << "" << 2;
+    }
+
+    void refusedJobRecordsNothing() {
+        QFETCH(QString, runDate);
+        QFETCH(QString, specimen);
+        QFETCH(QString, output);
+        QFETCH(int, code);
+        if (output == QLatin1String("blocked folder")) // a file where the folder should be
+            QVERIFY(writeBytes(printed(), "not a folder"));
+        if (output == QLatin1String("no printer")) {
+            if (!QPrinterInfo::defaultPrinter().isNull())
+                QSKIP("this computer has a default printer; the test would print on it");
+            QVERIFY(writeGbk(m_fx->dir.filePath(QStringLiteral("Login.INI")),
+                             QStringLiteral("[MAIN]\r\nSERVERNAME=sqlite:hospital.db\r\n")));
+        }
+
+        QCOMPARE(print(runDate, specimen), code);
+
+        QCOMPARE(ordinaryRows(), QStringLiteral("1/6 null/6"));
+        QVERIFY(!m_db->DBHis.inTransaction());
+        QVERIFY(!StatementLog::instance()
+                     .statements()
+                     .join(QLatin1Char('\n'))
+                     .contains(QStringLiteral("update"), Qt::CaseInsensitive));
+        if (output != QLatin1String("blocked folder"))
+            QCOMPARE(pdfFiles(printed()).size(), 0);
+        // Outside values reached the database only as bound values.
+        for (const StatementLog::Entry& e : StatementLog::instance().entries()) {
+            if (!specimen.isEmpty())
+                QVERIFY2(!e.sql.contains(specimen), qPrintable(e.sql));
+            QVERIFY(!e.sql.contains(runDate));
+        }
+    }
+
+    void argumentsReachTheLibraryAsGbkAndNullForEmpty() {
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral(QUERYRESULT_RECORDER_PATH),
+                            folder.filePath(QueryResultLibrary::fileName())));
+        QueryResultLibrary recorder;
+        recorder.load(folder.path());
+
+        QCOMPARE(recorder.PrintResult(4660, m_db->DBHis, kRunDate, QStringLiteral("标本7"),
+                                      QString(), QStringLiteral("0"), QStringLiteral("M"),
+                                      QString(), 0),
+                 7);
+
+        const QString calls = QString::fromLatin1(readBytes(folder.filePath("calls.txt")));
+        const QString expected =
+            QStringLiteral("window=4660\ntext=%1\ntext=%2\ntext=NULL\ntext=%3\ntext=%4\n"
+                           "text=NULL\nflag=0\n")
+                .arg(QString::fromLatin1(toGbk(kRunDate).toHex()),
+                     QString::fromLatin1(toGbk(QStringLiteral("标本7")).toHex()),
+                     QString::fromLatin1(QByteArray("0").toHex()),
+                     QString::fromLatin1(QByteArray("M").toHex()));
+        QVERIFY2(calls.startsWith(expected), qPrintable(calls));
+        // The lent connection answers with the station's data (UTF-8), and a failing
+        // statement comes back as a code with the database's message, not as a crash.
+        QVERIFY2(calls.contains(QStringLiteral("rows=1 columns=2 name=%1 column=YYMC00\n")
+                                    .arg(QString::fromLatin1(
+                                        QStringLiteral("测试市第一人民医院").toUtf8().toHex()))),
+                 qPrintable(calls));
+        QVERIFY(calls.contains(QStringLiteral("outside=NULL\n")));
+        QVERIFY2(calls.contains(QStringLiteral("failed=1 rows=null error=")) &&
+                     calls.contains(QStringLiteral("NO_SUCH_TABLE")),
+                 qPrintable(calls));
+        QVERIFY(!m_db->DBHis.inTransaction());
+    }
+
+    void stationWithoutTheLibraryNamesTheFile() {
+        QTemporaryDir empty;
+        QueryResultLibrary library;
+        const QString message = errorOf([&] { library.load(empty.path()); });
+        QVERIFY2(message.contains(QStringLiteral("QueryResult.so")), qPrintable(message));
+        QVERIFY(!library.isLoaded());
+
+        // A library of that name without PrintResult is refused as well.
+        QVERIFY(QFile::copy(QStringLiteral(ICK_DLL_PATH),
+                            empty.filePath(QueryResultLibrary::fileName())));
+        const QString missing = errorOf([&] { library.load(empty.path()); });
+        QVERIFY2(missing.contains(QStringLiteral("PrintResult")), qPrintable(missing));
+        QVERIFY(!library.isLoaded());
+    }
+};
+
+QTEST_MAIN(TestReportLibrary)
+#include "tst_report_library.moc"
