@@ -2,8 +2,11 @@
 
 #include "kiosk/tfrm_jy_zzqd.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
+#include "printing/return_receipts.h"
+#include "printing/station_print_destination.h"
 
 #include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -16,14 +19,26 @@ QWidget* emptyWindow(const QString& caption, bool withCaptionBar) {
     return window;
 }
 
+// What the kiosk windows reach outside their layer: the return receipts, printed where the
+// station's own jobs go (Login.INI [PRINT] PDFDIR, or the default printer).
+KioskServices kioskServices(Station& station) {
+    auto destination = std::make_shared<StationPrintDestination>(station);
+    KioskServices services;
+    services.printReturnReceipts = [&station, destination](Query& qry2, Query& qry3) {
+        return PrintReturnReceipts(station, qry2, qry3, *destination);
+    };
+    return services;
+}
+
 } // namespace
 
 TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrinter&) {
     TfrmMain::ChildWindows windows;
-    windows.kiosk = [&station, &db] { return new TfrmJY_ZZQD(station, db, KioskServices{}); };
+    const KioskServices services = kioskServices(station);
+    windows.kiosk = [&station, &db, services] { return new TfrmJY_ZZQD(station, db, services); };
     windows.desk = [] { return emptyWindow(QStringLiteral("刷卡取单"), true); };
-    windows.itemStatus = [&station, &db] {
-        return new TfrmJY_ZZQDNP(station, db, KioskServices{});
+    windows.itemStatus = [&station, &db, services] {
+        return new TfrmJY_ZZQDNP(station, db, services);
     };
     return windows;
 }

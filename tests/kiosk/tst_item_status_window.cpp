@@ -8,6 +8,9 @@
 #include "kiosk/kiosk_statements.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
 #include "messages/station_printer.h"
+#include "printing/query_result_library.h"
+#include "printing/return_receipts.h"
+#include "printing/station_print_destination.h"
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
 
@@ -129,6 +132,8 @@ private Q_SLOTS:
     void magneticRoute_data();
     void magneticRoute();
     void printerRefusesTheJob();
+    void siteLibrariesPrintToPaper_data();
+    void siteLibrariesPrintToPaper();
     void databaseGoesAwayDuringATick();
     void unsafeReportWindowIsRefused();
     void scalesAndStaysReadable_data();
@@ -528,6 +533,65 @@ void TestItemStatusWindow::printerRefusesTheJob() {
     fx->clearRecords();
     tick();
     QCOMPARE(fx->library->calls.size(), 3);
+}
+
+void TestItemStatusWindow::siteLibrariesPrintToPaper_data() {
+    QTest::addColumn<bool>("paperTakesIt");
+    QTest::newRow("printed to PDF") << true;
+    QTest::newRow("PDF folder refuses the jobs") << false;
+}
+
+void TestItemStatusWindow::siteLibrariesPrintToPaper() {
+    QFETCH(bool, paperTakesIt);
+    // The stand-in report library in a folder of its own for the whole test program (a library
+    // stays loaded once loaded), with the Login.INI it reads beside it; the return receipts
+    // from the site's layout file, printed where the station's own jobs go.
+    static QTemporaryDir libraryFolder;
+    static const std::shared_ptr<QueryResultLibrary> reports = [] {
+        QFile::copy(QStringLiteral(QUERYRESULT_PATH),
+                    libraryFolder.filePath(QueryResultLibrary::fileName()));
+        auto library = std::make_shared<QueryResultLibrary>();
+        library->load(libraryFolder.path());
+        return library;
+    }();
+    const QString printed = fx->site.dir.filePath(QStringLiteral("printed"));
+    if (!paperTakesIt) // a file where the folder should be: no job can be written
+        QVERIFY(writeGbk(printed, QStringLiteral("not a folder")));
+    QVERIFY(writeGbk(libraryFolder.filePath(QStringLiteral("Login.INI")),
+                     QStringLiteral("[PRINT]\r\nPDFDIR=%1\r\n").arg(printed)));
+    fx->station.site.PRINT.PDFDIR = printed;
+    fx->station.reportLibrary = reports;
+    QVERIFY(QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/JY_BBTHHZD.fr3"),
+                        fx->site.dir.filePath(kReturnReceiptLayoutFile)));
+    StationPrintDestination destination(fx->station);
+    fx->services.printReturnReceipts = [&](Query& qry2, Query& qry3) {
+        return PrintReturnReceipts(fx->station, qry2, qry3, destination);
+    };
+
+    open();
+    KioskSite::putIcCard(kZhangWeiCard);
+    tick();
+    // The window goes through its pickup the same way: it does not look at what the library
+    // answers.
+    QCOMPARE(pauseLengths(), (QList<int>{12000, 3000, 2000}));
+    QCOMPARE(fx->pauses[1].text, prompt::printed(3));
+    QCOMPARE(info(), prompt::takeCard);
+
+    // On paper: three reports and one receipt, each counted once. Refused: nothing counted,
+    // so all of them are still due.
+    const QStringList files =
+        QDir(printed).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), paperTakesIt ? 4 : 0);
+    if (paperTakesIt) {
+        QCOMPARE(files.filter(QStringLiteral("-report-")).size(), 3);
+        QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("18"));
+        QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("28"));
+        QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
+    } else {
+        QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
+        QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("18"));
+        QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
+    }
 }
 
 void TestItemStatusWindow::databaseGoesAwayDuringATick() {
