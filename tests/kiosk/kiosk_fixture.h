@@ -10,7 +10,10 @@
 #include "database/tfrm_db.h"
 #include "demo_site.h"
 #include "kiosk/tfrm_jy_zzqd.h"
-#include "support/standin_report_library.h"
+#include "printing/query_result_library.h"
+#include "printing/return_receipts.h"
+#include "printing/station_print_destination.h"
+#include "support/recording_report_library.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,11 +31,33 @@ struct Pause {
 
 class KioskSite {
 public:
-    // The card-reader library lives in its own folder for the whole test program (a library
-    // stays loaded once loaded); its card files are the simulated readers.
+    // The site's libraries live in their own folder for the whole test program (a library
+    // stays loaded once loaded): the card-reader library, whose card files are the simulated
+    // readers, and the report library, which prints to PDF files in printed/ there.
     static QTemporaryDir& libraryFolder() {
         static QTemporaryDir folder;
         return folder;
+    }
+    static QString printedFolder() { return libraryFolder().filePath(QStringLiteral("printed")); }
+    // Where the report library prints: the PDF folder, or a folder that cannot be made.
+    static void setReportPdfFolder(const QString& folder) {
+        writeGbk(libraryFolder().filePath(QStringLiteral("Login.INI")),
+                 QStringLiteral("[PRINT]\r\nPDFDIR=%1\r\n").arg(folder));
+    }
+    static std::shared_ptr<QueryResultLibrary> reportLibrary() {
+        static std::shared_ptr<QueryResultLibrary> library = [] {
+            QTemporaryDir& dir = libraryFolder();
+            QFile::copy(QStringLiteral(QUERYRESULT_PATH),
+                        dir.filePath(QueryResultLibrary::fileName()));
+            auto lib = std::make_shared<QueryResultLibrary>();
+            lib->load(dir.path());
+            return lib;
+        }();
+        return library;
+    }
+    // The PDF files printed so far, by name.
+    static QStringList printedFiles() {
+        return QDir(printedFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     }
     static std::shared_ptr<CardReaderLibrary> cardLibrary() {
         static std::shared_ptr<CardReaderLibrary> library = [] {
@@ -50,7 +75,9 @@ public:
     DemoSite site;
     Station& station = site.station;
     std::unique_ptr<TfrmDB> db;
-    std::shared_ptr<StandInReportLibrary> library;
+    std::shared_ptr<RecordingReportLibrary> library;
+    StationPrintDestination destination{station};
+    QStringList receiptBarcodes; // TXM000 of every returned specimen handed to the receipts
     QList<Pause> pauses;
     KioskServices services;
     TfrmJY_ZZQD* kiosk = nullptr;
@@ -66,8 +93,19 @@ public:
         station.site.ICK.ICKJ = QStringLiteral("MW-RD-SD;");
         station.site.ICK.BRKL = QStringLiteral("ALL;");
         BuildReaderConfiguration(station, *db);
-        library = std::make_shared<StandInReportLibrary>(&db->DBHis);
+        library = std::make_shared<RecordingReportLibrary>(reportLibrary(), &db->DBHis);
         station.reportLibrary = library;
+        // Reports and receipts print to PDF files; the receipt layout lies in the program folder.
+        QDir(printedFolder()).removeRecursively();
+        setReportPdfFolder(QStringLiteral("printed"));
+        station.site.PRINT.PDFDIR = printedFolder();
+        QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/JY_BBTHHZD.fr3"),
+                    station.programFile(kReturnReceiptLayoutFile));
+        services.printReturnReceipts = [this](Query& qry2, Query& qry3) {
+            for (qry2.first(); !qry2.eof(); qry2.next())
+                receiptBarcodes.append(qry2.asText(QStringLiteral("TXM000")));
+            return PrintReturnReceipts(station, qry2, qry3, destination);
+        };
         // The demo site's kiosk settings, reports of today only.
         KioskSettings& k = station.kiosk;
         k.SFYTMQD = QStringLiteral("Y");
@@ -134,6 +172,7 @@ public:
     void clearRecords() {
         pauses.clear();
         library->calls.clear();
+        receiptBarcodes.clear();
         static_cast<TestStation&>(station).recordedDialogs()->boxes.clear();
         if (FakePlatform* platform = static_cast<TestStation&>(station).fakePlatform())
             platform->shellCalls.clear();

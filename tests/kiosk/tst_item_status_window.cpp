@@ -8,9 +8,6 @@
 #include "kiosk/kiosk_statements.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
 #include "messages/station_printer.h"
-#include "printing/query_result_library.h"
-#include "printing/return_receipts.h"
-#include "printing/station_print_destination.h"
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
 
@@ -52,7 +49,6 @@ class TestItemStatusWindow : public QObject {
 
 private:
     std::unique_ptr<KioskSite> fx;
-    QStringList receiptBarcodes;
 
     TfrmJY_ZZQDNP& window() { return *static_cast<TfrmJY_ZZQDNP*>(fx->kiosk); }
     void open(QSize size = QSize(TfrmJY_ZZQDNP::DesignWidth, TfrmJY_ZZQDNP::DesignHeight)) {
@@ -93,23 +89,6 @@ private Q_SLOTS:
         fx = std::make_unique<KioskSite>();
         fx->station.kiosk.ZZQDSFNPFS = QStringLiteral("Y");
         fx->station.kiosk.SFYTMQD = QStringLiteral("N");
-        receiptBarcodes.clear();
-        // Counts each receipt on its specimen's rows, as the receipt printing does.
-        fx->services.printReturnReceipts = [this](Query& qry2, Query& qry3) {
-            for (qry2.first(); !qry2.eof(); qry2.next()) {
-                const QString barcode = qry2.asText(QStringLiteral("TXM000"));
-                receiptBarcodes.append(barcode);
-                ExecSqlOn(qry3,
-                          QStringLiteral("update jy_yw0000 set dycs00=nvl(dycs00,0)+1 where "
-                                         "brid00=:brid00 and TXM000=:txm000 "),
-                          {{QStringLiteral("brid00"), qry2.asText(QStringLiteral("BRID00"))},
-                           {QStringLiteral("txm000"), barcode}});
-                ExecSqlOn(qry3, QStringLiteral("commit"));
-            }
-            const bool any = !qry2.isEmpty();
-            KioskQueries::reopen(qry2);
-            return any;
-        };
     }
     void cleanup() { fx.reset(); }
 
@@ -132,8 +111,6 @@ private Q_SLOTS:
     void magneticRoute_data();
     void magneticRoute();
     void printerRefusesTheJob();
-    void siteLibrariesPrintToPaper_data();
-    void siteLibrariesPrintToPaper();
     void databaseGoesAwayDuringATick();
     void unsafeReportWindowIsRefused();
     void scalesAndStaysReadable_data();
@@ -234,11 +211,11 @@ void TestItemStatusWindow::printableReportsPrintOnceThenTakeCard() {
 
     // Receipts first, then three reports on the station's connection, 3 x 4 s, prompt 1 with
     // the count, 3 s, prompt 3, 2 s more.
-    QCOMPARE(receiptBarcodes, QStringList{QStringLiteral("100000000105")});
+    QCOMPARE(fx->receiptBarcodes, QStringList{QStringLiteral("100000000105")});
     QCOMPARE(fx->library->calls.size(), 3);
     const QStringList specimens = {"0001", "0002", "0003"};
     for (int i = 0; i < 3; ++i) {
-        const StandInReportLibrary::Call& call = fx->library->calls[i];
+        const RecordingReportLibrary::Call& call = fx->library->calls[i];
         QCOMPARE(call.specimenNo, specimens[i]);
         QCOMPARE(call.kind, QStringLiteral("M"));
         QCOMPARE(call.flag, 1);
@@ -253,6 +230,13 @@ void TestItemStatusWindow::printableReportsPrintOnceThenTakeCard() {
     QCOMPARE(fx->child<QLineEdit>("edtName")->text(), QStringLiteral("张伟"));
     QVERIFY(fx->child<QWidget>("pnlPrintInfo")->isHidden());
     QVERIFY(fx->pollingActive());
+
+    // On paper (PDF files): three reports and the receipt.
+    const QStringList files = KioskSite::printedFiles();
+    QCOMPARE(files.size(), 4);
+    QCOMPARE(files.filter(QStringLiteral("-report-")).size(), 3);
+    for (const RecordingReportLibrary::Call& call : fx->library->calls)
+        QCOMPARE(call.result, 0);
 
     // Each printed report counted once by the library; the receipt once; nothing spoken.
     QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("18"));
@@ -315,7 +299,7 @@ void TestItemStatusWindow::receiptsByTheSetting() {
     open();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
-    QCOMPARE(receiptBarcodes, receipts);
+    QCOMPARE(fx->receiptBarcodes, receipts);
     // The reports print either way.
     QCOMPARE(fx->library->calls.size(), 3);
 }
@@ -410,7 +394,6 @@ void TestItemStatusWindow::listPaintsEachStatus() {
     fx->site.sql(QStringLiteral("update JY_YW0000 set JGZT00='9' where TXM000='100000000103'"));
     open();
     KioskSite::putIcCard(kZhangWeiCard);
-    fx->library->refuse = true;
     tick();
     QCOMPARE(grid()->rowCount(), 4);
     QCOMPARE(paintedColour(0), kYellow);
@@ -520,78 +503,33 @@ void TestItemStatusWindow::magneticRoute() {
 }
 
 void TestItemStatusWindow::printerRefusesTheJob() {
-    fx->library->refuse = true;
+    // The PDF folders lie under a file, so no report and no receipt can be written.
+    QVERIFY(writeBytes(KioskSite::libraryFolder().filePath(QStringLiteral("blocker")), "file"));
+    KioskSite::setReportPdfFolder(QStringLiteral("blocker/printed"));
+    fx->station.site.PRINT.PDFDIR = KioskSite::libraryFolder().filePath(QStringLiteral("blocker"));
     open();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
-    // The window does not notice; the database counts nothing that was not printed, so the
-    // reports are still printable on the next tick.
+    // The window does not notice; the database counts nothing that did not reach paper, the
+    // receipt included, so all of it is still due on the next tick.
     QCOMPARE(fx->library->calls.size(), 3);
+    for (const RecordingReportLibrary::Call& call : fx->library->calls)
+        QVERIFY(call.result != 0);
+    QVERIFY(KioskSite::printedFiles().isEmpty());
     QCOMPARE(pauseLengths(), (QList<int>{12000, 3000, 2000}));
+    QCOMPARE(info(), prompt::takeCard);
     QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
     QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("18"));
+    QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
+
+    // The printer takes jobs again: the same card gets everything that was due.
+    KioskSite::setReportPdfFolder(QStringLiteral("printed"));
+    fx->station.site.PRINT.PDFDIR = KioskSite::printedFolder();
     fx->clearRecords();
     tick();
     QCOMPARE(fx->library->calls.size(), 3);
-}
-
-void TestItemStatusWindow::siteLibrariesPrintToPaper_data() {
-    QTest::addColumn<bool>("paperTakesIt");
-    QTest::newRow("printed to PDF") << true;
-    QTest::newRow("PDF folder refuses the jobs") << false;
-}
-
-void TestItemStatusWindow::siteLibrariesPrintToPaper() {
-    QFETCH(bool, paperTakesIt);
-    // The stand-in report library in a folder of its own for the whole test program (a library
-    // stays loaded once loaded), with the Login.INI it reads beside it; the return receipts
-    // from the site's layout file, printed where the station's own jobs go.
-    static QTemporaryDir libraryFolder;
-    static const std::shared_ptr<QueryResultLibrary> reports = [] {
-        QFile::copy(QStringLiteral(QUERYRESULT_PATH),
-                    libraryFolder.filePath(QueryResultLibrary::fileName()));
-        auto library = std::make_shared<QueryResultLibrary>();
-        library->load(libraryFolder.path());
-        return library;
-    }();
-    const QString printed = fx->site.dir.filePath(QStringLiteral("printed"));
-    if (!paperTakesIt) // a file where the folder should be: no job can be written
-        QVERIFY(writeGbk(printed, QStringLiteral("not a folder")));
-    QVERIFY(writeGbk(libraryFolder.filePath(QStringLiteral("Login.INI")),
-                     QStringLiteral("[PRINT]\r\nPDFDIR=%1\r\n").arg(printed)));
-    fx->station.site.PRINT.PDFDIR = printed;
-    fx->station.reportLibrary = reports;
-    QVERIFY(QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/JY_BBTHHZD.fr3"),
-                        fx->site.dir.filePath(kReturnReceiptLayoutFile)));
-    StationPrintDestination destination(fx->station);
-    fx->services.printReturnReceipts = [&](Query& qry2, Query& qry3) {
-        return PrintReturnReceipts(fx->station, qry2, qry3, destination);
-    };
-
-    open();
-    KioskSite::putIcCard(kZhangWeiCard);
-    tick();
-    // The window goes through its pickup the same way: it does not look at what the library
-    // answers.
-    QCOMPARE(pauseLengths(), (QList<int>{12000, 3000, 2000}));
-    QCOMPARE(fx->pauses[1].text, prompt::printed(3));
-    QCOMPARE(info(), prompt::takeCard);
-
-    // On paper: three reports and one receipt, each counted once. Refused: nothing counted,
-    // so all of them are still due.
-    const QStringList files =
-        QDir(printed).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-    QCOMPARE(files.size(), paperTakesIt ? 4 : 0);
-    if (paperTakesIt) {
-        QCOMPARE(files.filter(QStringLiteral("-report-")).size(), 3);
-        QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("18"));
-        QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("28"));
-        QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
-    } else {
-        QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
-        QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("18"));
-        QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
-    }
+    QCOMPARE(KioskSite::printedFiles().size(), 4);
+    QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
 }
 
 void TestItemStatusWindow::databaseGoesAwayDuringATick() {

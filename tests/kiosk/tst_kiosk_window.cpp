@@ -37,7 +37,6 @@ class TestKioskWindow : public QObject {
 
 private:
     std::unique_ptr<KioskSite> fx;
-    QStringList receiptBarcodes; // TXM000 of every returned specimen handed to the receipts
 
     TfrmJY_ZZQD& kiosk() { return *fx->kiosk; }
     void tick() { kiosk().tmrReadICKTimer(); }
@@ -60,26 +59,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
-        fx = std::make_unique<KioskSite>();
-        receiptBarcodes.clear();
-        // Counts each receipt on its specimen's rows, as the receipt printing does.
-        fx->services.printReturnReceipts = [this](Query& qry2, Query& qry3) {
-            for (qry2.first(); !qry2.eof(); qry2.next()) {
-                const QString barcode = qry2.asText(QStringLiteral("TXM000"));
-                receiptBarcodes.append(barcode);
-                ExecSqlOn(qry3,
-                          QStringLiteral("update jy_yw0000 set dycs00=nvl(dycs00,0)+1 where "
-                                         "brid00=:brid00 and TXM000=:txm000 "),
-                          {{QStringLiteral("brid00"), qry2.asText(QStringLiteral("BRID00"))},
-                           {QStringLiteral("txm000"), barcode}});
-                ExecSqlOn(qry3, QStringLiteral("commit"));
-            }
-            const bool any = !qry2.isEmpty();
-            KioskQueries::reopen(qry2);
-            return any;
-        };
-    }
+    void init() { fx = std::make_unique<KioskSite>(); }
     void cleanup() { fx.reset(); }
 
     void namedControls();
@@ -212,7 +192,7 @@ void TestKioskWindow::icCardPickupPrintsEveryReport() {
     QCOMPARE(fx->library->calls.size(), 3);
     const QStringList specimens = {"0001", "0002", "0003"};
     for (int i = 0; i < 3; ++i) {
-        const StandInReportLibrary::Call& call = fx->library->calls[i];
+        const RecordingReportLibrary::Call& call = fx->library->calls[i];
         QCOMPARE(call.runDate, today());
         QCOMPARE(call.specimenNo, specimens[i]);
         QCOMPARE(call.specimenNo2, specimens[i]);
@@ -222,8 +202,19 @@ void TestKioskWindow::icCardPickupPrintsEveryReport() {
         QCOMPARE(call.flag, 1);
         QVERIFY(call.viaStationConnection);
     }
-    // The returned specimen went to the receipts first.
-    QCOMPARE(receiptBarcodes, QStringList{QStringLiteral("100000000105")});
+    // The returned specimen went to the receipts first; reports and receipt are on paper.
+    QCOMPARE(fx->receiptBarcodes, QStringList{QStringLiteral("100000000105")});
+    // The file names begin with the time of printing; what follows names the job.
+    QStringList jobs;
+    for (const QString& file : KioskSite::printedFiles())
+        jobs.append(file.section(QLatin1Char('-'), 3));
+    jobs.sort();
+    QCOMPARE(jobs, (QStringList{QStringLiteral("receipt_100000000105.pdf"),
+                                QStringLiteral("report-%1-0001.pdf").arg(today()),
+                                QStringLiteral("report-%1-0002.pdf").arg(today()),
+                                QStringLiteral("report-%1-0003.pdf").arg(today())}));
+    for (const RecordingReportLibrary::Call& call : fx->library->calls)
+        QCOMPARE(call.result, 0);
 
     // The notice with both counts stays through 3 x 5 s, then message 9 for BLXXSJ seconds.
     QCOMPARE(fx->pauseLengths(), (QList<int>{15000, 3000}));
@@ -254,6 +245,7 @@ void TestKioskWindow::icCardPickupPrintsEveryReport() {
     QCOMPARE(dycs(QStringLiteral("100000000102")), QStringLiteral("18 18"));
     QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("28"));
     QCOMPARE(dycs(QStringLiteral("100000000104")), QStringLiteral("-2"));
+    QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
 }
 
 void TestKioskWindow::pollingTimerRunsTheCycle() {
@@ -277,7 +269,7 @@ void TestKioskWindow::sameCardAgainThenForgotten() {
     // under the limit of 2 prints.
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(QStringLiteral("FROM BM_BRXXB0 WHERE BRID00")), 0);
+    QCOMPARE(sent(QStringLiteral("SELECT * FROM BM_BRXXB0 WHERE BRID00")), 0);
     QCOMPARE(fx->library->calls.size(), 2);
     // The request file of the first announcement is removed first, after a pause of 10 ms.
     QCOMPARE(fx->pauseLengths(), (QList<int>{10, 10000, 3000}));
@@ -293,7 +285,7 @@ void TestKioskWindow::sameCardAgainThenForgotten() {
     QCOMPARE(kiosk().LastPatientId, QString());
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(QStringLiteral("FROM BM_BRXXB0 WHERE BRID00")), 1);
+    QCOMPARE(sent(QStringLiteral("SELECT * FROM BM_BRXXB0 WHERE BRID00")), 1);
     QCOMPARE(fx->messages(), QStringList{pending(1)});
 }
 
@@ -336,7 +328,7 @@ void TestKioskWindow::outcomeOfEachPatient() {
         KioskSite::putIcCard(card);
     tick();
     QCOMPARE(fx->messages(), messages);
-    QCOMPARE(receiptBarcodes, receipts);
+    QCOMPARE(fx->receiptBarcodes, receipts);
     QCOMPARE(fx->library->calls.size(), 0);
     QVERIFY(static_cast<TestStation&>(fx->station).recordedDialogs()->boxes.isEmpty());
     QVERIFY(fx->pollingActive());
@@ -480,7 +472,7 @@ void TestKioskWindow::barcodeKeypad() {
     keyIn(QStringLiteral("100000000104"));
     QTest::mouseClick(fx->child<QWidget>("btnTXM"), Qt::LeftButton);
     QCOMPARE(fx->library->calls.size(), 3);
-    QCOMPARE(receiptBarcodes, QStringList{QStringLiteral("100000000105")});
+    QCOMPARE(fx->receiptBarcodes, QStringList{QStringLiteral("100000000105")});
     QCOMPARE(fx->pauseLengths(), (QList<int>{15000, 3000}));
     QCOMPARE(field->text(), QString());
     QVERIFY(!field->isReadOnly());
@@ -524,7 +516,7 @@ void TestKioskWindow::barcodeOutcomes() {
     QCOMPARE(field->text(), left);
     QVERIFY(!field->isReadOnly());
     QCOMPARE(fx->library->calls.size(), 0);
-    QVERIFY(receiptBarcodes.isEmpty());
+    QVERIFY(fx->receiptBarcodes.isEmpty());
     QCOMPARE(fx->value(QStringLiteral("select count(*) from JY_YW0000")), rowsBefore);
     for (const QString& sql : StatementLog::instance().statements())
         QVERIFY2(!sql.contains(barcode), qPrintable(sql));
@@ -545,9 +537,9 @@ void TestKioskWindow::shortcutNeverPrintsAnotherPatient() {
     // The earlier patient's card prepares his own queries again and prints his reports.
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(QStringLiteral("FROM BM_BRXXB0 WHERE BRID00")), 1);
+    QCOMPARE(sent(QStringLiteral("SELECT * FROM BM_BRXXB0 WHERE BRID00")), 1);
     QCOMPARE(fx->library->calls.size(), 2);
-    for (const StandInReportLibrary::Call& call : fx->library->calls)
+    for (const RecordingReportLibrary::Call& call : fx->library->calls)
         QVERIFY(call.specimenNo == QLatin1String("0001") ||
                 call.specimenNo == QLatin1String("0002"));
 
@@ -696,14 +688,22 @@ void TestKioskWindow::databaseGoesAwayMidCycle() {
 }
 
 void TestKioskWindow::printerRefusesTheJob() {
-    fx->library->refuse = true;
+    // The PDF folder lies under a file, so no job can be written: the printer refuses.
+    QVERIFY(writeBytes(KioskSite::libraryFolder().filePath(QStringLiteral("blocker")), "file"));
+    KioskSite::setReportPdfFolder(QStringLiteral("blocker/printed"));
+    fx->station.site.PRINT.PDFDIR = KioskSite::libraryFolder().filePath(QStringLiteral("blocker"));
     fx->open();
     fx->clearRecords();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
+    KioskSite::setReportPdfFolder(QStringLiteral("printed"));
     // The kiosk does not notice: each report was sent, the pause and message 9 follow, and the
     // database counts nothing that was not printed.
     QCOMPARE(fx->library->calls.size(), 3);
+    for (const RecordingReportLibrary::Call& call : fx->library->calls)
+        QVERIFY(call.result != 0);
+    QVERIFY(KioskSite::printedFiles().isEmpty());
+    QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
     QCOMPARE(fx->pauseLengths(), (QList<int>{15000, 3000}));
     QCOMPARE(fx->pauses.last().text, printed);
     QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
