@@ -1,5 +1,6 @@
-// Lookup speed on a large hospital's year: the kiosk's four queries of a card lookup and the
-// desk's three list queries, for sample patients, through Query/Connection and through the
+// Lookup speed on a large hospital's year: the kiosk's four queries of a card lookup, the
+// desk's three list queries and its display of a sample (header, results, organisms), for
+// sample patients, through Query/Connection and through the
 // sqlite3 C API directly on the same adapted text on the same connection.
 //
 //   bench_lookups [--db FILE] [--rows N] [--rebuild] [--samples K] [--reps R]
@@ -34,7 +35,8 @@ QTextStream out(stdout);
 struct Statement {
     QString name;
     QString sql;
-    QStringList keys; // which sample values it binds: brid00, txm000, zyhghh, ygbh00
+    // Which sample values it binds: brid00, txm000, zyhghh, ygbh00, ybh000, pyrq00.
+    QStringList keys;
 };
 
 QList<Statement> statements(const QString& days) {
@@ -61,6 +63,15 @@ QList<Statement> statements(const QString& days) {
         {QStringLiteral("desk list by card"),
          deskByCard(kCardUnprinted),
          {QStringLiteral("ygbh00"), QStringLiteral("brid00")}},
+        {QStringLiteral("desk sample header"),
+         kSampleHeader,
+         {QStringLiteral("ybh000"), QStringLiteral("pyrq00")}},
+        {QStringLiteral("desk ordinary results"),
+         kResultsLine1 + lf + kResultsLine2,
+         {QStringLiteral("ybh000"), QStringLiteral("pyrq00")}},
+        {QStringLiteral("desk organisms"),
+         kOrganismsLine1 + lf + kOrganismsLine2,
+         {QStringLiteral("ybh000"), QStringLiteral("pyrq00")}},
     };
 }
 
@@ -188,7 +199,8 @@ int main(int argc, char* argv[]) {
             today = db.scalar("SELECT max(SQRQ00) FROM JY_YW0000");
             const QByteArray pickToday =
                 "SELECT y.BRID00, min(y.TXM000), min(y.ZYHGHH), "
-                "(SELECT count(*) FROM JY_YW0000 z WHERE z.BRID00 = y.BRID00) FROM JY_YW0000 y "
+                "(SELECT count(*) FROM JY_YW0000 z WHERE z.BRID00 = y.BRID00), "
+                "min(y.YBH000), min(y.PYRQ00) FROM JY_YW0000 y "
                 "WHERE y.SQRQ00 = ?1 AND y.MZZYBZ = '0' AND y.JGZT00 = '6' GROUP BY y.BRID00 ";
             for (const auto& [name, order] :
                  {QPair<QString, QByteArray>{QStringLiteral("patients of today"), "ORDER BY 1"},
@@ -202,6 +214,8 @@ int main(int argc, char* argv[]) {
                     samples.append({{{QStringLiteral("brid00"), pick.text(0)},
                                      {QStringLiteral("txm000"), pick.text(1)},
                                      {QStringLiteral("zyhghh"), pick.text(2)},
+                                     {QStringLiteral("ybh000"), pick.text(4)},
+                                     {QStringLiteral("pyrq00"), pick.text(5)},
                                      {QStringLiteral("ygbh00"), QStringLiteral("1001")}}});
                     history += pick.integer(3);
                 }

@@ -1,5 +1,6 @@
 #include "startup/station_windows.h"
 
+#include "desk/tfrm_jy_skqd.h"
 #include "kiosk/tfrm_jy_zzqd.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
 #include "printing/return_receipts.h"
@@ -9,15 +10,6 @@
 #include <memory>
 
 namespace {
-
-// A mode window that is not built yet: an empty window with its caption.
-QWidget* emptyWindow(const QString& caption, bool withCaptionBar) {
-    auto* window = new QWidget;
-    window->setWindowTitle(caption);
-    if (!withCaptionBar)
-        window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
-    return window;
-}
 
 // What the kiosk windows reach outside their layer: the return receipts, printed where the
 // station's own jobs go (Login.INI [PRINT] PDFDIR, or the default printer).
@@ -36,7 +28,7 @@ TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrint
     TfrmMain::ChildWindows windows;
     const KioskServices services = kioskServices(station);
     windows.kiosk = [&station, &db, services] { return new TfrmJY_ZZQD(station, db, services); };
-    windows.desk = [] { return emptyWindow(QStringLiteral("刷卡取单"), true); };
+    windows.desk = [&station, &db] { return new TFrmJY_SKQD(station, db); };
     windows.itemStatus = [&station, &db, services] {
         return new TfrmJY_ZZQDNP(station, db, services);
     };

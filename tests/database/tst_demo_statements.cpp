@@ -104,8 +104,6 @@ QString one(Connection& c, const QString& sql, const Binds& binds = {}) {
     return q.isEmpty() ? QStringLiteral("<no row>") : q.field(0).asText();
 }
 
-const QString kPrinted = QStringLiteral("AND JGZT00 in ('8','9') ");
-
 const QString kSessionStatement = QStringLiteral(
     "select * from v$session a where AUDSID=(select userenv('SESSIONID') from dual where "
     "rownum=1)");
