@@ -126,7 +126,7 @@ private:
             QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
         QString text = QStringLiteral("P");
         for (int i = 0; i < 11; ++i)
-            text.append(alphabet.at(int(QRandomGenerator::global()->bounded(alphabet.size()))));
+            text.append(alphabet.at(int(testRandom().bounded(alphabet.size()))));
         return text;
     }
 };

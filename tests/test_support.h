@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Writes bytes to a file, creating its folder; fails the calling test on error.
 inline bool writeBytes(const QString& path, const QByteArray& bytes) {
@@ -28,6 +29,26 @@ inline QByteArray readBytes(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// The seed of a test's random input. STATION_TEST_SEED in the environment, when it holds a
+// number, replays a run; otherwise the test's own fixed seed, or a fresh one where it gives
+// none. The seed used is printed so that a failure can be replayed.
+inline quint32 testSeed(const char* what, std::optional<quint32> fixed = std::nullopt) {
+    bool fromEnvironment = false;
+    const quint32 replayed =
+        qEnvironmentVariable("STATION_TEST_SEED").trimmed().toUInt(&fromEnvironment, 0);
+    const quint32 seed = fromEnvironment ? replayed
+                         : fixed         ? *fixed
+                                         : QRandomGenerator::system()->generate();
+    qInfo("%s: seed %u (replay with STATION_TEST_SEED=%u)", what, seed, seed);
+    return seed;
+}
+
+// Random values of a test program's helpers (passwords, keys, names), seeded once by testSeed.
+inline QRandomGenerator& testRandom() {
+    static QRandomGenerator random(testSeed("test values"));
+    return random;
 }
 
 // A text of random characters of the alphabet (test keys, passwords and values are made at run

@@ -18,7 +18,8 @@ INSERT INTO XT_YYXT00 (XTDM00, XTMC00, DLFS00, MMXSF0) VALUES
     ('Z', '住院护士站', '2', '1');
 
 -- Parameters the station reads. JY_BGDZDDYCS: a report or receipt prints while its print
--- count is below it. JY_SGZZQDYGBH: staff numbers allowed to use the desk (a substring test).
+-- count is below it. JY_SGZZQDYGBH: staff numbers allowed to use the desk (whole numbers:
+-- 100 is not permitted by 1001).
 -- IC_YBYYJKLM: window class of the insurance interface program. IC_BBH: lowest card-reader
 -- library version allowed.
 INSERT INTO XT_XTCS00 (NAME00, VALUE0, SM0000, XTDM00) VALUES

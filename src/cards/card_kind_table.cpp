@@ -1,5 +1,6 @@
 #include "cards/card_kind_table.h"
 
+#include "cards/card_statements.h"
 #include "core/station.h"
 #include "database/query.h"
 #include "database/tfrm_db.h"
@@ -16,26 +17,16 @@ QStringList DatabaseCardKinds::codes() {
 QStringList DatabaseCardKinds::groupKinds(const QString& group) {
     m_query.close();
     m_query.clear();
-    m_query.add(QStringLiteral("Select KLDH00,KLLB00,KHQZBH From IC_KLDM00"));
-    m_query.add(QStringLiteral("where SYBZ00 <> '0'"));
-    m_query.add(QStringLiteral("and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')"));
-    if (group == QLatin1String("YY-ALL"))
-        m_query.add(QStringLiteral("and KLLB00 = '0'"));
-    else if (group == QLatin1String("YB-ALL"))
-        m_query.add(QStringLiteral("and KLLB00 = '1'"));
-    m_query.add(QStringLiteral("Order by SYBZ00"));
+    m_query.add(card_statements::groupKinds(group));
     return codes();
 }
 
 QStringList DatabaseCardKinds::kindsNamed(const QString& code) {
     m_query.close();
     m_query.clear();
-    m_query.add(QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00"));
-    m_query.add(QStringLiteral("where SYBZ00 <> '0'"));
-    m_query.add(QStringLiteral("and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')"));
     // The code comes from the settings file and is bound, not pasted. Both sides lose their
     // trailing blanks, so that a fixed-width KLDH00 column matches as it would a literal.
-    m_query.add(QStringLiteral("and RTRIM(KLDH00) = RTRIM(:KLDH00)"));
+    m_query.add(card_statements::kindNamed());
     m_query.bindValue(QStringLiteral("KLDH00"), code);
     return codes();
 }

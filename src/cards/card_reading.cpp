@@ -1,6 +1,7 @@
 #include "cards/card_reading.h"
 
 #include "cards/card_reader_library.h"
+#include "cards/card_statements.h"
 #include "cards/insurance_exchange.h"
 #include "core/station.h"
 #include "core/station_error.h"
@@ -25,6 +26,16 @@ const QLatin1String kStaffMode("0");
 const QLatin1String kInsuranceMode("2");
 const QLatin1String kHospitalMode("3");
 const QLatin1String kInvalidCardReply("valid0=FALSE");
+
+// The card category (KLLB00) a reading mode asks for: insurance "1", hospital "0", empty for
+// either.
+QString categoryOfMode(const QString& mode) {
+    if (mode == kInsuranceMode)
+        return QStringLiteral("1");
+    if (mode == kHospitalMode)
+        return QStringLiteral("0");
+    return QString();
+}
 
 QString configurationErrorText() {
     return QStringLiteral("login.ini中卡参数设置错误！");
@@ -139,14 +150,12 @@ void CardReading::readFailure(bool lastReader) {
 QString CardReading::insuranceWindowClass() {
     if (isKiosk()) {
         // "0" without the row, "-1" when the query fails, as the kiosks have always read it.
-        return QueryValue(
-            m_db, QStringLiteral("Select VALUE0 From XT_XTCS00 Where NAME00 = 'IC_YBYYJKLM' "));
+        return QueryValue(m_db, card_statements::kInsuranceWindowClassKiosk);
     }
     Query& q = m_db.qryGeneral;
     q.close();
     q.clear();
-    q.add(QStringLiteral("Select VALUE0 From XT_XTCS00"));
-    q.add(QStringLiteral("Where NAME00 = 'IC_YBYYJKLM'"));
+    q.add(card_statements::kInsuranceWindowClass);
     q.open();
     const QString windowClass =
         q.isEmpty() ? QString() : TrimText(q.asText(QStringLiteral("VALUE0")));
@@ -197,12 +206,10 @@ quint8 CardReading::readRegistrationCard(const QString& kind, const QString& pre
         return s.CardNo == kInvalidCardReply ? CardDeclaredInvalid : CardNothingRead;
 
     quint8 code = CardNothingRead;
-    if (issuedCardExists(QStringLiteral("Select ICKNBH From IC_YHXX00 where ICKH00=:ickh "),
-                         prefix + s.CardInnerNo)) {
+    if (issuedCardExists(card_statements::kIssuedCardByCardNumber, prefix + s.CardInnerNo)) {
         s.CardNo = s.CardInnerNo;
         code = CardReadOk;
-    } else if (issuedCardExists(QStringLiteral("Select ICKNBH From IC_YHXX00 where ICKH00=:ickh"),
-                                prefix + s.CardNo)) {
+    } else if (issuedCardExists(card_statements::kIssuedCardByIdNumber, prefix + s.CardNo)) {
         s.CardInnerNo = s.CardNo;
         code = CardReadOk;
     } else {
@@ -211,8 +218,7 @@ quint8 CardReading::readRegistrationCard(const QString& kind, const QString& pre
         if (TrimText(s.CardNo).size() == 15) {
             converted = true;
             s.CardNo = TrimText(IdNumber15To18(s.CardNo));
-            if (issuedCardExists(QStringLiteral("Select ICKNBH From IC_YHXX00 where ICKH00=:ickh"),
-                                 prefix + s.CardNo)) {
+            if (issuedCardExists(card_statements::kIssuedCardByIdNumber, prefix + s.CardNo)) {
                 s.CardInnerNo = s.CardNo;
                 code = CardReadOk;
             }
@@ -221,9 +227,7 @@ quint8 CardReading::readRegistrationCard(const QString& kind, const QString& pre
             Query& q = m_db.qryGeneral;
             q.close();
             q.clear();
-            q.add(QStringLiteral(
-                "Select ICKH00 from IC_YHXX00 where BRID00 in (select BRID00 from BM_BRXXB0 "
-                "where YBID00=:ybid) and ZT0000 in ('0','1') and rownum=1 "));
+            q.add(card_statements::kCardByInsuranceId);
             q.bindValue(QStringLiteral("ybid"), TrimText(id));
             q.open();
             if (!q.isEmpty()) {
@@ -324,15 +328,7 @@ bool CardReading::ReadCardNumber(const QString& mode, QString& cardKind) {
             Query& q = m_db.qryGeneral;
             q.close();
             q.clear();
-            q.add(QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00"));
-            q.add(QStringLiteral("where SYBZ00 <> '0'"));
-            q.add(QStringLiteral("and KLDH00 not in ('ALL','YY-ALL','YB-ALL')"));
-            q.add(QStringLiteral("and RTRIM(KLDH00) = RTRIM(:KLDH00)"));
-            q.add(QStringLiteral("and KLDH00 not in ('CK','JMCK')"));
-            if (mode == kInsuranceMode)
-                q.add(QStringLiteral(" and KLLB00='1' "));
-            else if (mode == kHospitalMode)
-                q.add(QStringLiteral(" and KLLB00='0' "));
+            q.add(card_statements::kindForReading(categoryOfMode(mode)));
             q.bindValue(QStringLiteral("KLDH00"), kind);
             q.open();
             if (q.isEmpty()) {
@@ -456,8 +452,7 @@ bool CardReading::ReadCardNumber(const QString& mode, QString& cardKind) {
             Query& q = m_db.qryGeneral;
             q.close();
             q.clear();
-            q.add(QStringLiteral("Select YYID00 from IC_YYID00 "));
-            q.add(QStringLiteral("where RTRIM(YYID00) = RTRIM(:YYID00)"));
+            q.add(card_statements::kAcceptedHospital);
             q.bindValue(QStringLiteral("YYID00"), hospital);
             q.open();
             const bool known = !q.isEmpty();
@@ -487,9 +482,7 @@ bool CardReading::ReadCardHolder(const QString& mode, CardHolder& holder) {
     Query& q = m_db.qryGeneral;
     q.close();
     q.clear();
-    q.add(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"));
-    q.add(QStringLiteral("where ICKH00 = :ICKH00"));
-    q.add(QStringLiteral("and ICKNBH = :ICKNBH"));
+    q.add(card_statements::kCardHolder);
     q.bindValue(QStringLiteral("ICKH00"), m_station.CardNo);
     q.bindValue(QStringLiteral("ICKNBH"), m_station.CardInnerNo);
     bool found = false;
@@ -545,7 +538,7 @@ bool CardReading::ReadValidCard(const QString& mode, CardHolder& holder) {
 
 void CardReading::raiseRecordedVersion(int version) {
     try {
-        ExecSql(m_db, QStringLiteral("update XT_XTCS00 set VALUE0=:VALUE0 where NAME00='IC_BBH'"),
+        ExecSql(m_db, card_statements::kRaiseLibraryVersion,
                 {{QStringLiteral("VALUE0"), QString::number(version)}});
         ExecSql(m_db, QStringLiteral("Commit"));
     } catch (const StationError&) {
@@ -562,13 +555,12 @@ bool CardReading::CheckCardLibraryVersion() {
     Query& q = m_db.qryGeneral;
     q.close();
     q.clear();
-    q.add(QStringLiteral("select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'"));
+    q.add(card_statements::kLibraryVersion);
     q.open();
     if (q.isEmpty()) {
         q.close();
         try {
-            ExecSql(m_db,
-                    QStringLiteral("insert into XT_XTCS00(NAME00,VALUE0) values('IC_BBH',:VALUE0)"),
+            ExecSql(m_db, card_statements::kRecordLibraryVersion,
                     {{QStringLiteral("VALUE0"), QString::number(version)}});
             ExecSql(m_db, QStringLiteral("Commit"));
         } catch (const StationError&) {
@@ -638,7 +630,7 @@ void SyncClockWithServer(Station& station, TfrmDB& db) {
     Query& q = db.qryGeneral;
     q.close();
     q.clear();
-    q.add(QStringLiteral("Select SYSDATE from Dual"));
+    q.add(card_statements::kServerTime);
     q.open();
     const QDateTime serverTime = q.asDateTime(QStringLiteral("SYSDATE"));
     q.close();

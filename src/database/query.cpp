@@ -200,6 +200,11 @@ void Query::add(const QString& line) {
     m_lines.append(line);
 }
 
+void Query::add(const QStringList& lines) {
+    for (const QString& line : lines)
+        add(line);
+}
+
 namespace {
 
 QString parameterKey(const QString& name) {

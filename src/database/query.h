@@ -137,6 +137,7 @@ public:
     // Statement lines. clear() also forgets the bound values.
     void clear();
     void add(const QString& line);
+    void add(const QStringList& lines);
     // The statement text: the lines joined with line feeds.
     const QString& sql() const { return m_sql; }
     const QStringList& lines() const { return m_lines; }

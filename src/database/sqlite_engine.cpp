@@ -67,6 +67,10 @@ bool fileIdentity(const QByteArray& encodedPath, quint64* device, quint64* inode
 // small indexed lookup, so not for every statement).
 const qint64 kReachabilityIntervalMs = 250;
 
+// Raised by checkFilesAtNextStatement(); an engine that has not seen the latest request looks
+// at its file at once.
+std::atomic<quint64> checkRequests{0};
+
 const QString kLogonDenied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
 
 } // namespace
@@ -120,6 +124,7 @@ void SqliteEngine::initialise(const Options& options) {
     m_encodedPath = QFile::encodeName(m_path);
     fileIdentity(m_encodedPath, &m_fileDevice, &m_fileInode);
     m_lastReachabilityCheck.start();
+    m_checkRequestsSeen = checkRequests.load();
     sqlite3_busy_timeout(m_db, options.busyTimeoutMs);
 
     // The account, before anything else happens on the connection.
@@ -238,11 +243,18 @@ void SqliteEngine::execPlain(const char* sql) {
         raise();
 }
 
+void SqliteEngine::checkFilesAtNextStatement() {
+    ++checkRequests;
+}
+
 void SqliteEngine::checkReachable() {
     if (!m_db)
         throw StationError(QStringLiteral("ORA-03114: not connected to ORACLE"));
-    if (!m_lost && m_lastReachabilityCheck.elapsed() >= kReachabilityIntervalMs) {
+    const quint64 requests = checkRequests.load();
+    if (!m_lost && (m_lastReachabilityCheck.elapsed() >= kReachabilityIntervalMs ||
+                    requests != m_checkRequestsSeen)) {
         m_lastReachabilityCheck.start();
+        m_checkRequestsSeen = requests;
         quint64 device = 0, inode = 0;
         if (!fileIdentity(m_encodedPath, &device, &inode) || device != m_fileDevice ||
             inode != m_fileInode)

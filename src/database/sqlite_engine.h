@@ -47,6 +47,11 @@ public:
 
     const EmbeddedSession& session() const { return m_session; }
 
+    // Makes every open embedded connection look at its database file before its next
+    // statement instead of when the interval is next up. For tests that move the file and
+    // must not wait for the interval; the station itself never calls it.
+    static void checkFilesAtNextStatement();
+
 private:
     struct Cached {
         std::shared_ptr<const AdaptedStatement> adapted;
@@ -81,6 +86,7 @@ private:
     bool m_lost = false;
     QByteArray m_encodedPath;
     QElapsedTimer m_lastReachabilityCheck;
+    quint64 m_checkRequestsSeen = 0;
     quint64 m_fileDevice = 0;
     quint64 m_fileInode = 0;
 };

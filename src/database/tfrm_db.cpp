@@ -6,30 +6,13 @@
 namespace {
 
 // The parameters both connections are declared with; server, account and password are
-// replaced when the station connects.
+// replaced when the station connects. The sessions run without autocommit, as the pass-through
+// mode says: every write is committed or rolled back by the station.
 void setDesignTimeParams(Connection& c, bool main) {
     c.setParam(QStringLiteral("SERVER NAME"), QString());
     c.setParam(QStringLiteral("USER NAME"), main ? QStringLiteral("kx_hospital") : QString());
     c.setParam(QStringLiteral("PASSWORD"), QString());
-    c.setParam(QStringLiteral("NET PROTOCOL"), QStringLiteral("TCP/IP"));
-    c.setParam(QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE"));
-    c.setParam(QStringLiteral("SCHEMA CACHE SIZE"), QStringLiteral("8"));
-    c.setParam(QStringLiteral("LANGDRIVER"), QString());
-    c.setParam(QStringLiteral("SQLQRYMODE"), main ? QString() : QStringLiteral("SERVER"));
     c.setParam(QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED NOAUTOCOMMIT"));
-    c.setParam(QStringLiteral("SCHEMA CACHE TIME"), QStringLiteral("-1"));
-    c.setParam(QStringLiteral("MAX ROWS"), QStringLiteral("-1"));
-    c.setParam(QStringLiteral("BATCH COUNT"), QStringLiteral("200"));
-    c.setParam(QStringLiteral("ENABLE SCHEMA CACHE"), QStringLiteral("FALSE"));
-    c.setParam(QStringLiteral("SCHEMA CACHE DIR"), QString());
-    c.setParam(QStringLiteral("ENABLE BCD"), QStringLiteral("FALSE"));
-    c.setParam(QStringLiteral("ENABLE INTEGERS"), QStringLiteral("FALSE"));
-    c.setParam(QStringLiteral("LIST SYNONYMS"), QStringLiteral("NONE"));
-    c.setParam(QStringLiteral("ROWSET SIZE"), QStringLiteral("20"));
-    c.setParam(QStringLiteral("BLOBS TO CACHE"),
-               main ? QStringLiteral("2048") : QStringLiteral("64"));
-    c.setParam(QStringLiteral("BLOB SIZE"), main ? QStringLiteral("960") : QStringLiteral("32"));
-    c.setParam(QStringLiteral("OBJECT MODE"), QStringLiteral("TRUE"));
 }
 
 } // namespace
@@ -46,7 +29,7 @@ TfrmDB::TfrmDB(Station& station, const QString& programFolder, QObject* parent)
     auto clock = [this]() { return m_station.clock ? m_station.clock->now() : QDateTime(); };
     DBHis.setClock(clock);
     Database1.setClock(clock);
-    QryCmd.add(QStringLiteral("select * from xt_xtcs00"));
+    QryCmd.add(kCommandQueryDeclared);
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(10000);
     connect(&Timer1, &QTimer::timeout, this, &TfrmDB::Timer1Timer);
@@ -74,7 +57,7 @@ void TfrmDB::Timer1Timer() {
     try {
         qryGeneral.close();
         qryGeneral.clear();
-        qryGeneral.add(QStringLiteral("select * from dual"));
+        qryGeneral.add(kKeepAliveProbe);
         qryGeneral.open();
         return;
     } catch (const StationError&) {

@@ -11,6 +11,10 @@
 
 class Station;
 
+// The keep-alive probe, and the text QryCmd is declared with (every user replaces it).
+inline const QString kKeepAliveProbe = QStringLiteral("select * from dual");
+inline const QString kCommandQueryDeclared = QStringLiteral("select * from xt_xtcs00");
+
 // The data module: the station's two connections, its shared queries and the keep-alive.
 // One instance lives from start-up to the end of the process.
 //
@@ -43,7 +47,7 @@ public:
     QTimer Timer1;
 
 public slots:
-    // Keep-alive: probes DBHis with "select * from dual" on qryGeneral; when that fails,
+    // Keep-alive: probes DBHis with kKeepAliveProbe on qryGeneral; when that fails,
     // closes DBHis and opens it again with the parameters it holds. A failing reopen is passed
     // to onReconnectFailed with the error's text (the start-up shows it in an error box) and
     // tried again at the next tick.

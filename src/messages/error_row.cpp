@@ -7,9 +7,7 @@
 
 void SaveErrorRow(TfrmDB& db, const Station& station, const QString& message) {
     Query query(db.DBHis);
-    query.add(QStringLiteral(" Insert into XT_ERROR0(E_ID00,E_YGBH,E_NAME,E_JSJ0,E_XTDM,E_MSG0) "));
-    query.add(QStringLiteral(
-        " Values(SQ_XT_ERROR0_E_ID00.NextVal,:E_YGBH,:E_NAME,:E_JSJ0,:E_XTDM,:E_MSG0)"));
+    query.add(kErrorRowInsert);
     query.bindValue(QStringLiteral("E_YGBH"), station.CurrentStaffNo);
     query.bindValue(QStringLiteral("E_NAME"), station.OperatorName);
     query.bindValue(QStringLiteral("E_JSJ0"), QString());

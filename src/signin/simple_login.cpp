@@ -6,6 +6,7 @@
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
 #include "platform/text_utils.h"
+#include "signin/signin_statements.h"
 #include "signin/staff_sign_in.h"
 
 #include <QGuiApplication>
@@ -24,8 +25,6 @@ namespace {
 constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 301;
 
-// The desk's list of permitted staff numbers.
-const char kPermissionName[] = "JY_SGZZQDYGBH";
 // The system code the desk signs staff in to.
 const char kDeskSystemCode[] = "J";
 
@@ -163,8 +162,8 @@ TfrmSimpleLogin::Permission TfrmSimpleLogin::checkPermission(int staffNo) {
     // so that 12 is not taken for permitted where only 112 or 120 is listed.
     Query& q = m_db.qryGeneral;
     try {
-        PrepareQuery(q, QStringLiteral("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :NAME00"),
-                     {{QStringLiteral("NAME00"), QString::fromLatin1(kPermissionName)}});
+        PrepareQuery(q, signin_statements::kDeskPermissionList,
+                     {{QStringLiteral("NAME00"), signin_statements::kDeskPermissionName}});
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             if (StaffNumberListed(q.asText(QStringLiteral("VALUE0")), staffNo))
@@ -180,8 +179,7 @@ void TfrmSimpleLogin::btnOkClick() {
     const QString user = TrimText(edtUser->text());
     try {
         Query& q = m_db.QryCmd;
-        PrepareQuery(q, QStringLiteral("SELECT * FROM BM_YGBM00 WHERE XKH000 = :XKH000"),
-                     {{QStringLiteral("XKH000"), user}});
+        PrepareQuery(q, signin_statements::kStaffByCode, {{QStringLiteral("XKH000"), user}});
         q.open();
         if (q.isEmpty()) {
             WarnBox(m_station, QStringLiteral("查无此人请检查用户名是否正确"));

@@ -10,6 +10,7 @@
 #include "platform/gbk.h"
 #include "platform/text_utils.h"
 #include "signin/password_forms.h"
+#include "signin/signin_statements.h"
 
 #include <limits>
 #include <optional>
@@ -50,16 +51,11 @@ std::optional<Member> lookUpMember(Query& query, const QString& mode, const QStr
     query.close();
     query.clear();
     if (mode == QLatin1String("1") || mode == QLatin1String("2")) {
-        query.add(QStringLiteral(" select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 "
-                                 "a,IC_YHXX00 b where UPPER(a.XKH000)=:XKH000"));
-        query.add(QStringLiteral(
-            " and b.ZT0000='1' and a.YGBH00=b.YGBH00 and a.CZBZ00='1' and rownum=1"));
+        query.add(signin_statements::kMemberByCard);
     } else if (flag == QLatin1String("-1")) {
-        query.add(QStringLiteral(" select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 where "
-                                 "UPPER(XKH000)=:XKH000 and CZBZ00 in ('1') "));
+        query.add(signin_statements::kMemberWithoutDigest);
     } else {
-        query.add(QStringLiteral(" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where "
-                                 "UPPER(XKH000)=:XKH000 and CZBZ00 in ('1') "));
+        query.add(signin_statements::kMember);
     }
     query.bindValue(QStringLiteral("XKH000"), UpperAscii(userCode));
     try {
@@ -105,14 +101,10 @@ int VerifyStaffSignIn(Station& station, Query& query, const QString& systemCode,
     // with the flag read as "-1" (no digest bookkeeping at all).
     const QString xtdm = QStringLiteral("XTDM00");
     try {
-        PrepareQuery(query,
-                     QStringLiteral(" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=:XTDM00"),
-                     {{xtdm, systemCode}});
+        PrepareQuery(query, signin_statements::kSignInSettings, {{xtdm, systemCode}});
         query.open();
     } catch (const StationError&) {
-        PrepareQuery(
-            query, QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=:XTDM00"),
-            {{xtdm, systemCode}});
+        PrepareQuery(query, signin_statements::kSignInSettingsWithoutFlag, {{xtdm, systemCode}});
         query.open();
     }
     if (query.isEmpty())
@@ -176,8 +168,8 @@ int VerifyStaffSignIn(Station& station, Query& query, const QString& systemCode,
         return mode == QLatin1String("0") ? SignInWrongPassword : SignInWrongCardPassword;
 
     if (flag != QLatin1String("-1") && flag != QLatin1String("1")) {
-        execAndCommit(query, QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=:XTDM00"),
-                      {{xtdm, systemCode}}, QStringLiteral("COMMIT"));
+        execAndCommit(query, signin_statements::kDigestInForce, {{xtdm, systemCode}},
+                      QStringLiteral("COMMIT"));
     }
 
     if (!digestCheck && flag != QLatin1String("-1")) {
@@ -194,8 +186,7 @@ int VerifyStaffSignIn(Station& station, Query& query, const QString& systemCode,
         const QString digest =
             TrimText(QString::fromLatin1(StaffPasswordDigest(staffNo, toGbk(newPlain), keys)));
 
-        PrepareQuery(query, QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=:YHKL00 where "
-                                           "YGBH00=:YGBH00 and YHKL00 is null"));
+        PrepareQuery(query, signin_statements::kSetStaffDigest);
         query.bindSecret(QStringLiteral("YHKL00"), digest);
         query.bindValue(QStringLiteral("YGBH00"), staffNo);
         query.exec();

@@ -10,6 +10,7 @@
 #include "platform/text_utils.h"
 #include "signin/password_forms.h"
 #include "signin/staff_sign_in.h"
+#include "startup/startup_statements.h"
 
 #include <QRegularExpression>
 
@@ -20,10 +21,6 @@ QString GetLocalIP(Station& station) {
     return station.platform->localIPv4();
 }
 
-const char* const kServerSessionSql =
-    "select * from v$session a where AUDSID=(select userenv('SESSIONID') from dual where "
-    "rownum=1)";
-
 struct ServerSession {
     QString sid;
     QString serial;
@@ -33,7 +30,7 @@ struct ServerSession {
 ServerSession readServerSession(Query& query) {
     query.close();
     query.clear();
-    query.add(QLatin1String(kServerSessionSql));
+    query.add(startup_statements::kServerSession);
     query.open();
     ServerSession session{TrimText(query.asText(QStringLiteral("SID"))),
                           TrimText(query.asText(QStringLiteral("serial#"))),
@@ -42,13 +39,9 @@ ServerSession readServerSession(Query& query) {
     return session;
 }
 
-// The select line of a session row; every value is bound.
-void addSessionRowSelect(Query& query, Station& station, const QString& systemCode,
-                         const ServerSession& session, const QString& caption,
-                         const QString& note) {
-    query.add(QStringLiteral(
-        " Select :IP0000,:XTDM00,:PROGRAM||'+'||:CAPTION,:SID000,:SERIAL"
-        " ,to_char(sysdate,'YYYYMMDD'),to_char(sysdate,'HH24:MI:SS'),:BZ0000 from dual"));
+// The values of a session row; every one is bound.
+void bindSessionRow(Query& query, Station& station, const QString& systemCode,
+                    const ServerSession& session, const QString& caption, const QString& note) {
     query.bindValue(QStringLiteral("IP0000"), GetLocalIP(station));
     query.bindValue(QStringLiteral("XTDM00"), systemCode);
     query.bindValue(QStringLiteral("PROGRAM"), session.program);
@@ -65,16 +58,14 @@ void rollBackQuietly(Query& query) {
     }
 }
 
-const QLatin1String kSessionColumns("(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) ");
-
 // Inserts a session row into the table on the query's connection and commits; on failure rolls
 // back.
 bool writeSessionRow(Query& query, Station& station, const QString& table,
                      const QString& systemCode, const ServerSession& session,
                      const QString& caption, const QString& note) {
     query.clear();
-    query.add(QStringLiteral(" Insert into ") + table + kSessionColumns);
-    addSessionRowSelect(query, station, systemCode, session, caption, note);
+    query.add(startup_statements::sessionRowInsert(table));
+    bindSessionRow(query, station, systemCode, session, caption, note);
     try {
         query.exec();
         query.close();
@@ -189,17 +180,11 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
     bool pairForm = true;
     const QVariantMap account{{QStringLiteral("SJKYH0"), schema.toUpper()}};
     try {
-        PrepareQuery(db.Query1,
-                     QStringLiteral("Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and "
-                                    "Upper(SJKYH0)=:SJKYH0"),
-                     account);
+        PrepareQuery(db.Query1, startup_statements::kSchemaPassword, account);
         db.Query1.open();
     } catch (const StationError&) {
         try {
-            PrepareQuery(db.Query1,
-                         QStringLiteral("Select SJKMM0 SJKKL0 from XT_DBMS00 where SYZT00='1' and "
-                                        "Upper(SJKYH0)=:SJKYH0"),
-                         account);
+            PrepareQuery(db.Query1, startup_statements::kSchemaPasswordOldTable, account);
             db.Query1.open();
             pairForm = false;
         } catch (const StationError& e) {
@@ -243,8 +228,7 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
     // 12. The hospital named with the password must be listed.
     if (pairForm) {
         try {
-            PrepareQuery(db.QryCmd,
-                         QStringLiteral("select YYID00 from XT_YYXX00 where YYID00=:YYID00"),
+            PrepareQuery(db.QryCmd, startup_statements::kHospitalListed,
                          {{QStringLiteral("YYID00"), TrimText(hospitalId)}});
             db.QryCmd.open();
             const bool listed = !db.QryCmd.isEmpty();
@@ -266,9 +250,7 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
     // Old session rows go now and then, outside the busy hours.
     if (ShouldCleanSessionRows(station.clock->now().toString(QStringLiteral("HH:mm:ss")))) {
         try {
-            ExecSqlOn(db.QryCmd,
-                      QStringLiteral(" delete XT_XTLJ00 where "
-                                     "LJRQ00<=to_char(sysdate-3,'YYYYMMDD') and rownum<=500 "));
+            ExecSqlOn(db.QryCmd, startup_statements::kOldSessionRowsCleanup);
             ExecSqlOn(db.QryCmd, QStringLiteral("Commit"));
         } catch (const StationError&) {
             rollBackQuietly(db.QryCmd);

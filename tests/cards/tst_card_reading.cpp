@@ -9,7 +9,6 @@
 #include "support/test_station.h"
 #include "test_support.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1324,8 +1323,7 @@ void TestCardReading::fuzzedCardNumbers() {
     configureReaders(QStringLiteral("1;2;"), QStringLiteral("MW-RD-SD;MW-RD-SD;"),
                      QStringLiteral("SLE4442,YB-FZYB;YKT,SLE4442;"));
     station->site.ICK.CWXSFS = QStringLiteral("2"); // messages off: this is about the logic
-    const quint32 seed = QRandomGenerator::global()->generate();
-    qInfo("fuzz seed %u", seed);
+    const quint32 seed = testSeed("card numbers");
     QRandomGenerator random(seed);
 
     const QByteArray alphabet = QByteArrayLiteral("0123456789ABCDEFZ@F0F0F0 '\"%;-_abcxyz\t\r\n"

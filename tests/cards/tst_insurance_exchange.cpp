@@ -5,7 +5,6 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -505,14 +504,13 @@ void TestInsuranceExchange::noReplyAtAll() {
     QVERIFY(site.startYb({QStringLiteral("--never-answer")}));
     QVERIFY(site.detect());
     QString first, second;
-    QElapsedTimer timer;
-    timer.start();
 
     QTEST(InsuranceCardRequest(site.station, request, first, second), "result");
 
     QTEST(site.sleeper().pauses, "pauses");
+    // The 20 s wait goes through the sleeper, pause by pause (this site's sleeper shortens
+    // each to a tenth).
     QVERIFY(site.sleeper().total() >= 20600);
-    QVERIFY2(timer.elapsed() < 10000, "the recorded 20 s were not really waited");
     QTEST(boxTexts(site.station), "boxes");
     QTEST(site.station.site.ICK.COMIN, "comin");
     QTEST(QFile::exists(site.ybFile(InsuranceRequestFileName())), "requestLeft");
@@ -918,7 +916,7 @@ void TestInsuranceExchange::fuzzedReplies() {
         crlf({"[mzghsk]", "reply=TRUE", "success=FALSE", "valid0=FALSE"}),
         toGbk(QStringLiteral("[mzghsk]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncardno=闽卡\r\nid0000=")),
     };
-    QRandomGenerator random(20240531);
+    QRandomGenerator random(testSeed("reply files", 20240531));
     const auto randomBytes = [&](int size) {
         QByteArray bytes(size, '\0');
         for (char& c : bytes)

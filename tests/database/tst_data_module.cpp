@@ -1,5 +1,6 @@
 #include "core/station_error.h"
 #include "database/sql_helpers.h"
+#include "database/sqlite_engine.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
 #include "db_test_support.h"
@@ -51,12 +52,10 @@ void TestDataModule::objectsAsDeclared() {
     QCOMPARE(&db.qryGeneral.connection(), &db.DBHis);
     QCOMPARE(&db.QryCmd.connection(), &db.DBHis);
     QCOMPARE(&db.Query1.connection(), &db.Database1);
-    QCOMPARE(db.QryCmd.sql(), QStringLiteral("select * from xt_xtcs00"));
+    QCOMPARE(db.QryCmd.sql(), kCommandQueryDeclared);
     QCOMPARE(db.DBHis.param("user name"), QStringLiteral("kx_hospital"));
     QCOMPARE(db.DBHis.param("SQLPASSTHRU MODE"), QStringLiteral("SHARED NOAUTOCOMMIT"));
-    QCOMPARE(db.Database1.param("SQLQRYMODE"), QStringLiteral("SERVER"));
-    QCOMPARE(db.DBHis.param("BLOBS TO CACHE"), QStringLiteral("2048"));
-    QCOMPARE(db.Database1.param("BLOB SIZE"), QStringLiteral("32"));
+    QCOMPARE(db.Database1.param("SQLPASSTHRU MODE"), QStringLiteral("SHARED NOAUTOCOMMIT"));
     QVERIFY(db.DBHis.keepConnection());
     QVERIFY(!db.Database1.keepConnection());
     QVERIFY(!db.DBHis.isOpen());
@@ -87,7 +86,7 @@ void TestDataModule::queryValue_data() {
     QTest::newRow("missing table") << "select 1 from NO_TABLE" << QVariantMap{} << "-1";
     QTest::newRow("unbound parameter")
         << "select VALUE0 from XT_XTCS00 where NAME00=:n" << QVariantMap{} << "-1";
-    QTest::newRow("substring permission test")
+    QTest::newRow("count with a bound value in INSTR")
         << "SELECT COUNT(1) FROM XT_XTCS00 WHERE NAME00 = 'JY_SGZZQDYGBH' AND "
            "INSTR(VALUE0, :staff) > 0"
         << QVariantMap{{"staff", "12"}} << "1";
@@ -178,7 +177,7 @@ void TestDataModule::keepAliveProbe() {
     db.Timer1.setInterval(5);
     QTRY_VERIFY(StatementLog::instance().size() >= 1);
     db.Timer1.stop();
-    QCOMPARE(StatementLog::instance().statements().value(0), QStringLiteral("select * from dual"));
+    QCOMPARE(StatementLog::instance().statements().value(0), kKeepAliveProbe);
     QCOMPARE(StatementLog::instance().entries().value(0).alias, QStringLiteral("His_DB"));
     QVERIFY(db.qryGeneral.isOpen());
     QVERIFY(station.recordedDialogs()->boxes.isEmpty());
@@ -212,7 +211,7 @@ void TestDataModule::keepAliveReconnects() {
     QVERIFY(QFile::copy(tdb.path, tdb.path + ".copy"));
     QVERIFY(QFile::remove(tdb.path));
     QVERIFY(QFile::rename(tdb.path + ".copy", tdb.path));
-    QTest::qWait(300); // the engine looks at its file every 250 ms
+    SqliteEngine::checkFilesAtNextStatement(); // rather than waiting for the next look
     db.Timer1Timer();
     QVERIFY(station.recordedDialogs()->boxes.isEmpty());
     QVERIFY(db.DBHis.isOpen());
@@ -229,7 +228,7 @@ void TestDataModule::keepAliveReportsAndRecovers() {
     db.DBHis.open();
     const QString away = tdb.path + ".away";
     QVERIFY(QFile::rename(tdb.path, away));
-    QTest::qWait(300); // the engine looks at its file every 250 ms
+    SqliteEngine::checkFilesAtNextStatement(); // rather than waiting for the next look
     // Unreachable: every tick reports the reconnect's error once, without crashing.
     for (int tick = 1; tick <= 3; ++tick) {
         db.Timer1Timer();

@@ -1,16 +1,22 @@
 // Every statement the station sends, in the Oracle text it writes (outside input bound as
 // :name parameters), run through Query and Connection on the demo hospital database: what
 // comes back, what the writes leave behind, and the statement log's record of the text.
+#include "cards/card_statements.h"
 #include "core/station_error.h"
 #include "database/connection.h"
 #include "database/query.h"
 #include "database/statement_log.h"
+#include "database/tfrm_db.h"
 #include "demo_database.h"
 #include "desk/desk_statements.h"
 #include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
+#include "messages/error_row.h"
 #include "signin/password_forms.h"
+#include "signin/signin_statements.h"
+#include "signin/simple_login.h"
 #include "sqlite_db.h"
+#include "startup/startup_statements.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -18,9 +24,12 @@
 
 namespace {
 
-using namespace kiosk_statements;
+using namespace card_statements;
 using namespace desk_statements;
 using namespace item_status_statements;
+using namespace kiosk_statements;
+using namespace signin_statements;
+using namespace startup_statements;
 
 const QDate kToday(2024, 3, 15);
 const QString kTodayText = QStringLiteral("20240315");
@@ -104,18 +113,6 @@ QString one(Connection& c, const QString& sql, const Binds& binds = {}) {
     return q.isEmpty() ? QStringLiteral("<no row>") : q.field(0).asText();
 }
 
-const QString kSessionStatement = QStringLiteral(
-    "select * from v$session a where AUDSID=(select userenv('SESSIONID') from dual where "
-    "rownum=1)");
-
-QStringList sessionInsert(const QString& owner) {
-    return {" Insert into " + owner +
-                "XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) ",
-            QStringLiteral(" Select :ip0000,:xtdm00,:program||'+'||:caption,:sid000,:serial "
-                           ",to_char(sysdate,'YYYYMMDD'),to_char(sysdate,'HH24:MI:SS'),:bz0000 "
-                           "from dual")};
-}
-
 } // namespace
 
 class TestDemoStatements : public QObject {
@@ -130,6 +127,8 @@ private slots:
 
     void reads_data();
     void reads();
+    void deskPermission_data();
+    void deskPermission();
 
     void sessionRegistration();
     void errorRow();
@@ -160,64 +159,38 @@ void TestDemoStatements::reads_data() {
     const QString kx = QStringLiteral("KX_HOSPITAL");
 
     // Connection and session registration.
-    add("server session", {kSessionStatement}, {}, 1, {{"PROGRAM", "tst_demo_statements"}});
-    add("schema password, pair form",
-        {"Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)='" + kx + "'"}, {},
-        1);
-    add("schema password, old column under the new name",
-        {"Select SJKMM0 SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)='" + kx + "'"}, {},
-        1);
-    add("hospital check", {"select YYID00 from XT_YYXX00 where YYID00=:yyid00"},
-        {{"yyid00", "100001"}}, 1, {{"YYID00", "100001"}});
-    add("hospital check, unknown", {"select YYID00 from XT_YYXX00 where YYID00=:yyid00"},
-        {{"yyid00", "999999"}}, 0);
-    add("keep-alive probe", {"select * from dual"}, {}, 1, {{"DUMMY", "X"}});
+    add("server session", {kServerSession}, {}, 1, {{"PROGRAM", "tst_demo_statements"}});
+    add("schema password, pair form", {kSchemaPassword}, {{"SJKYH0", kx}}, 1);
+    add("schema password, old column under the new name", {kSchemaPasswordOldTable},
+        {{"SJKYH0", kx}}, 1);
+    add("hospital check", {kHospitalListed}, {{"YYID00", "100001"}}, 1, {{"YYID00", "100001"}});
+    add("hospital check, unknown", {kHospitalListed}, {{"YYID00", "999999"}}, 0);
+    add("keep-alive probe", {kKeepAliveProbe}, {}, 1, {{"DUMMY", "X"}});
 
     // Reader configuration.
-    const QString kinds = QStringLiteral("Select KLDH00,KLLB00,KHQZBH From IC_KLDM00");
-    const QString inUse = QStringLiteral("where SYBZ00 <> '0'");
-    const QString notGroups =
-        QStringLiteral("and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')");
-    add("group ALL", {kinds, inUse, notGroups, "Order by SYBZ00"}, {}, 7, {{"KLDH00", "SLE4442"}});
-    add("group YY-ALL", {kinds, inUse, notGroups, "and KLLB00 = '0'", "Order by SYBZ00"}, {}, 1,
-        {{"KLDH00", "SLE4442"}});
-    add("group YB-ALL", {kinds, inUse, notGroups, "and KLLB00 = '1'", "Order by SYBZ00"}, {}, 6,
-        {{"KLDH00", "YB-CPUK"}, {"KHQZBH", "CPUK"}});
-    const QString kind = QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00");
-    add("one kind", {kind, inUse, notGroups, "and KLDH00 = 'YB-FZYB'"}, {}, 1,
-        {{"KLLB00", "1"}, {"KHQZBH", "FZYB"}});
-    add("one kind not in use", {kind, inUse, notGroups, "and KLDH00 = 'YB-LYYB'"}, {}, 0);
-    add("one kind never offered", {kind, inUse, notGroups, "and KLDH00 = 'CK'"}, {}, 0);
+    add("group ALL", groupKinds("ALL"), {}, 7, {{"KLDH00", "SLE4442"}});
+    add("group YY-ALL", groupKinds("YY-ALL"), {}, 1, {{"KLDH00", "SLE4442"}});
+    add("group YB-ALL", groupKinds("YB-ALL"), {}, 6, {{"KLDH00", "YB-CPUK"}, {"KHQZBH", "CPUK"}});
+    add("one kind", kindNamed(), {{"KLDH00", "YB-FZYB"}}, 1, {{"KLLB00", "1"}, {"KHQZBH", "FZYB"}});
+    add("one kind not in use", kindNamed(), {{"KLDH00", "YB-LYYB"}}, 0);
+    add("one kind never offered", kindNamed(), {{"KLDH00", "CK"}}, 0);
 
     // Card reading.
-    const QStringList kindLookup = {kind, inUse, "and KLDH00 not in ('ALL','YY-ALL','YB-ALL')"};
-    add("kind for hospital cards only",
-        kindLookup + QStringList{"and KLDH00 = 'SLE4442'", "and KLDH00 not in ('CK','JMCK')",
-                                 " and KLLB00='0' "},
-        {}, 1);
-    add("insurance kind refused for hospital cards only",
-        kindLookup + QStringList{"and KLDH00 = 'YB-FZYB'", "and KLDH00 not in ('CK','JMCK')",
-                                 " and KLLB00='0' "},
-        {}, 0);
-    add("insurance window class", {"Select VALUE0 From XT_XTCS00", "Where NAME00 = 'IC_YBYYJKLM'"},
-        {}, 1, {{"VALUE0", "TfrmYBJK"}});
-    add("insurance window class, kiosk",
-        {"Select VALUE0 From XT_XTCS00 Where NAME00 = 'IC_YBYYJKLM' "}, {}, 1,
+    add("kind for hospital cards only", kindForReading("0"), {{"KLDH00", "SLE4442"}}, 1);
+    add("insurance kind refused for hospital cards only", kindForReading("0"),
+        {{"KLDH00", "YB-FZYB"}}, 0);
+    add("insurance window class", kInsuranceWindowClass, {}, 1, {{"VALUE0", "TfrmYBJK"}});
+    add("insurance window class, kiosk", {kInsuranceWindowClassKiosk}, {}, 1,
         {{"VALUE0", "TfrmYBJK"}});
-    add("registration card by card number", {"Select ICKNBH From IC_YHXX00 where ICKH00=:ickh "},
+    add("registration card by card number", {kIssuedCardByCardNumber},
         {{"ickh", "SFZH350102198503150014"}}, 1);
-    add("registration card by id number", {"Select ICKNBH From IC_YHXX00 where ICKH00=:ickh"},
+    add("registration card by id number", {kIssuedCardByIdNumber},
         {{"ickh", "SFZH350102850315001"}}, 0);
-    add("registration card by insurance id",
-        {"Select ICKH00 from IC_YHXX00 where BRID00 in (select BRID00 from BM_BRXXB0 where "
-         "YBID00=:ybid00) and ZT0000 in ('0','1') and rownum=1 "},
-        {{"ybid00", "350102198503150014"}}, 1, {{"ICKH00", "SFZH350102198503150014"}});
-    add("accepted hospital", {"Select YYID00 from IC_YYID00 ", "where YYID00 =:yyid00"},
-        {{"yyid00", "100002"}}, 1);
-    add("foreign hospital", {"Select YYID00 from IC_YYID00 ", "where YYID00 =:yyid00"},
-        {{"yyid00", "100009"}}, 0);
-    const QStringList holder = {"select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00",
-                                "where ICKH00 = :ickh00", "and ICKNBH = :icknbh"};
+    add("registration card by insurance id", {kCardByInsuranceId}, {{"ybid", "350102198503150014"}},
+        1, {{"ICKH00", "SFZH350102198503150014"}});
+    add("accepted hospital", kAcceptedHospital, {{"YYID00", "100002"}}, 1);
+    add("foreign hospital", kAcceptedHospital, {{"YYID00", "100009"}}, 0);
+    const QStringList holder = kCardHolder;
     add("card holder", holder, {{"ickh00", "110000100000001"}, {"icknbh", "810000100000001"}}, 1,
         {{"BRID00", "20000001"}, {"ZT0000", "1"}, {"KMH000", "A0000001"}});
     add("card holder, void card", holder,
@@ -228,47 +201,28 @@ void TestDemoStatements::reads_data() {
         {{"ickh00", "110000190001007"}, {"icknbh", "810000190001007"}}, 1, {{"YGBH00", "1007"}});
     add("card holder, wrong inner number", holder,
         {{"ickh00", "110000100000001"}, {"icknbh", "810000100000002"}}, 0);
-    add("server time", {"Select SYSDATE from Dual"}, {}, 1, {{"SYSDATE", "2024-03-15 10:15:30"}});
-    add("library version", {"select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'"}, {}, 1,
-        {{"VALUE0", "1"}});
+    add("server time", {kServerTime}, {}, 1, {{"SYSDATE", "2024-03-15 10:15:30"}});
+    add("library version", {kLibraryVersion}, {}, 1, {{"VALUE0", "1"}});
 
     // Staff sign-in.
-    add("sign-in mode", {" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='J'"}, {}, 1,
+    add("sign-in mode", {kSignInSettings}, {{"XTDM00", "J"}}, 1,
         {{"DLFS00", "Z"}, {"MMXSF0", "0"}});
-    add("sign-in mode of the station", {" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='A'"},
-        {}, 1, {{"DLFS00", "0"}, {"MMXSF0", "1"}});
-    add("sign-in mode, fallback", {" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00='8'"},
-        {}, 1, {{"DLFS00", "1"}, {"MMXSF0", "-1"}});
-    add("sign-in mode, unknown system", {" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='Q'"},
-        {}, 0);
-    add("member by password, any case",
-        {" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=:xkh000 and CZBZ00 "
-         "in ('1') "},
-        {{"xkh000", "ZHANGL"}}, 1, {{"YGBH00", "1001"}});
-    add("member, fallback form",
-        {" select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=:xkh000 and CZBZ00 "
-         "in ('1') "},
-        {{"xkh000", "WANGF"}}, 1, {{"YGBH00", "1002"}, {"YHKL00", " "}});
-    add("inactive member",
-        {" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=:xkh000 and CZBZ00 "
-         "in ('1') "},
-        {{"xkh000", "SUNW"}}, 0);
-    const QStringList byCard = {
-        " select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b where "
-        "UPPER(a.XKH000)=:xkh000",
-        " and b.ZT0000='1' and a.YGBH00=b.YGBH00 and a.CZBZ00='1' and rownum=1"};
-    add("member by card", byCard, {{"xkh000", "ZHOUY"}}, 1, {{"YGBH00", "1007"}, {"YHKL00", ""}});
-    add("member without card", byCard, {{"xkh000", "ZHANGL"}}, 0);
-    add("sign-in window lookup", {"SELECT * FROM BM_YGBM00 WHERE XKH000 = :xkh000"},
-        {{"xkh000", "ZHANGL"}}, 1, {{"YGXM00", "张丽"}});
-    add("sign-in window lookup is exact", {"SELECT * FROM BM_YGBM00 WHERE XKH000 = :xkh000"},
-        {{"xkh000", "zhangl"}}, 0);
-    const QString permission = QStringLiteral(
-        "SELECT COUNT(1) FROM XT_XTCS00 WHERE NAME00 = 'JY_SGZZQDYGBH' AND INSTR(VALUE0, "
-        ":ygbh00) > 0");
-    add("desk permission", {permission}, {{"ygbh00", "1001"}}, 1, {{"#0", "1"}});
-    add("desk permission refused", {permission}, {{"ygbh00", "1005"}}, 1, {{"#0", "0"}});
-    add("desk permission by substring", {permission}, {{"ygbh00", "100"}}, 1, {{"#0", "1"}});
+    add("sign-in mode of the station", {kSignInSettings}, {{"XTDM00", "A"}}, 1,
+        {{"DLFS00", "0"}, {"MMXSF0", "1"}});
+    add("sign-in mode, fallback", {kSignInSettingsWithoutFlag}, {{"XTDM00", "8"}}, 1,
+        {{"DLFS00", "1"}, {"MMXSF0", "-1"}});
+    add("sign-in mode, unknown system", {kSignInSettings}, {{"XTDM00", "Q"}}, 0);
+    add("member by password, any case", {kMember}, {{"XKH000", "ZHANGL"}}, 1, {{"YGBH00", "1001"}});
+    add("member, fallback form", {kMemberWithoutDigest}, {{"XKH000", "WANGF"}}, 1,
+        {{"YGBH00", "1002"}, {"YHKL00", " "}});
+    add("inactive member", {kMember}, {{"XKH000", "SUNW"}}, 0);
+    add("member by card", kMemberByCard, {{"XKH000", "ZHOUY"}}, 1,
+        {{"YGBH00", "1007"}, {"YHKL00", ""}});
+    add("member without card", kMemberByCard, {{"XKH000", "ZHANGL"}}, 0);
+    add("sign-in window lookup", {kStaffByCode}, {{"XKH000", "ZHANGL"}}, 1, {{"YGXM00", "张丽"}});
+    add("sign-in window lookup is exact", {kStaffByCode}, {{"XKH000", "zhangl"}}, 0);
+    add("desk permission list", {kDeskPermissionList}, {{"NAME00", kDeskPermissionName}}, 1,
+        {{"VALUE0", "1001,1002,1003,1004,1006,1007,1008"}});
 
     // Kiosk: finding the patient.
     add("magnetic card",
@@ -482,6 +436,27 @@ void TestDemoStatements::reads() {
     QCOMPARE(entries.constLast().values.size(), binds.size());
 }
 
+void TestDemoStatements::deskPermission_data() {
+    QTest::addColumn<int>("staffNo");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("listed") << 1001 << true;
+    QTest::newRow("not listed") << 1005 << false;
+    // The list is read as whole numbers: 100 is only part of 1001.
+    QTest::newRow("part of a listed number") << 100 << false;
+}
+
+// The desk's permission as the sign-in window decides it: the list read by its statement,
+// searched for the staff number.
+void TestDemoStatements::deskPermission() {
+    QFETCH(int, staffNo);
+    QFETCH(bool, listed);
+    Query q(m_site->his);
+    open(q, {kDeskPermissionList}, {{"NAME00", kDeskPermissionName}});
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(TfrmSimpleLogin::StaffNumberListed(q.asText(QStringLiteral("VALUE0")), staffNo),
+             listed);
+}
+
 void TestDemoStatements::sessionRegistration() {
     DemoSite site;
     // The first connection, under the first account of Keys.INI, writes into the schema's
@@ -495,16 +470,19 @@ void TestDemoStatements::sessionRegistration() {
 
     for (Connection* c : {&login, &site.his}) {
         Query q(*c);
-        open(q, {kSessionStatement});
-        const Binds row{{"ip0000", "192.168.10.30"},
-                        {"xtdm00", "A"},
-                        {"program", q.asText(QStringLiteral("PROGRAM")).trimmed()},
-                        {"caption", "检验自助取单"},
-                        {"sid000", q.asText(QStringLiteral("SID")).trimmed()},
-                        {"serial", q.asText(QStringLiteral("serial#")).trimmed()},
-                        {"bz0000", c == &login ? site.keys.FirstName + "@0:X" : "KX_HOSPITAL@0:0"}};
+        open(q, {kServerSession});
+        const Binds row{{"IP0000", "192.168.10.30"},
+                        {"XTDM00", "A"},
+                        {"PROGRAM", q.asText(QStringLiteral("PROGRAM")).trimmed()},
+                        {"CAPTION", "检验自助取单"},
+                        {"SID000", q.asText(QStringLiteral("SID")).trimmed()},
+                        {"SERIAL", q.asText(QStringLiteral("serial#")).trimmed()},
+                        {"BZ0000", c == &login ? site.keys.FirstName + "@0:X" : "KX_HOSPITAL@0:0"}};
         q.close();
-        exec(q, sessionInsert(c == &login ? QStringLiteral("KX_HOSPITAL.") : QString()), row);
+        exec(q,
+             sessionRowInsert(c == &login ? QStringLiteral("KX_HOSPITAL.XT_XTLJ00")
+                                          : QStringLiteral("XT_XTLJ00")),
+             row);
         // Not visible to the other connection before Commit.
         Connection* other = c == &login ? &site.his : &login;
         QCOMPARE(one(*other, "select count(*) from XT_XTLJ00 where IP0000='192.168.10.30'"),
@@ -525,7 +503,7 @@ void TestDemoStatements::sessionRegistration() {
 
     // Session rows three days old and older go, at most 500 at a time.
     Query cmd(site.his);
-    exec(cmd, {" delete XT_XTLJ00 where LJRQ00<=to_char(sysdate-3,'YYYYMMDD') and rownum<=500 "});
+    exec(cmd, {kOldSessionRowsCleanup});
     exec(cmd, {QStringLiteral("Commit")});
     QCOMPARE(one(site.his, "select count(*) from XT_XTLJ00"), QStringLiteral("3"));
     QCOMPARE(one(site.his, "select min(LJRQ00) from XT_XTLJ00"), day(-1));
@@ -533,9 +511,7 @@ void TestDemoStatements::sessionRegistration() {
 
 void TestDemoStatements::errorRow() {
     DemoSite site;
-    const QStringList insert = {
-        " Insert into XT_ERROR0(E_ID00,E_YGBH,E_NAME,E_JSJ0,E_XTDM,E_MSG0) ",
-        " Values(SQ_XT_ERROR0_E_ID00.NextVal,:E_YGBH,:E_NAME,:E_JSJ0,:E_XTDM,:E_MSG0)"};
+    const QStringList insert = kErrorRowInsert;
     Query q(site.his);
     for (int i = 0; i < 2; ++i) {
         exec(q, insert,
@@ -574,15 +550,15 @@ void TestDemoStatements::errorRow() {
 void TestDemoStatements::cardLibraryVersion() {
     DemoSite site;
     Query q(site.his);
-    const QString read = QStringLiteral("select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'");
-    exec(q, {"update XT_XTCS00 set VALUE0=:v where NAME00='IC_BBH'"}, {{"v", "7"}});
+    const QString read = kLibraryVersion;
+    exec(q, {kRaiseLibraryVersion}, {{"VALUE0", "7"}});
     exec(q, {QStringLiteral("Commit")});
     QCOMPARE(one(site.his, read), QStringLiteral("7"));
     // A site without the row: the first read records the library's version.
     exec(q, {"delete XT_XTCS00 where NAME00='IC_BBH'"});
     exec(q, {QStringLiteral("Commit")});
     QCOMPARE(one(site.his, read), QStringLiteral("<no row>"));
-    exec(q, {"insert into XT_XTCS00(NAME00,VALUE0) values('IC_BBH',:v)"}, {{"v", "5"}});
+    exec(q, {kRecordLibraryVersion}, {{"VALUE0", "5"}});
     exec(q, {QStringLiteral("Commit")});
     QCOMPARE(one(site.his, read), QStringLiteral("5"));
 }
@@ -591,20 +567,18 @@ void TestDemoStatements::signInUpgrade() {
     DemoSite site;
     const PasswordKeys keys = PasswordKeys::fromStationKeys(site.keys);
     Query q(site.his);
-    exec(q, {"UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00='J'"});
+    exec(q, {kDigestInForce}, {{"XTDM00", "J"}});
     exec(q, {QStringLiteral("COMMIT")});
     const QString digest = QString::fromLatin1(StaffPasswordDigest(1002, "wf2002", keys));
-    const QString update = QStringLiteral(
-        "UPDATE BM_YGBM00 SET YHKL00=:yhkl00 where YGBH00=:ygbh00 and YHKL00 is null");
-    exec(q, {update}, {{"yhkl00", digest}, {"ygbh00", "1002"}});
+    const QString update = kSetStaffDigest;
+    exec(q, {update}, {{"YHKL00", digest}, {"YGBH00", "1002"}});
     exec(q, {QStringLiteral("commit")});
     // Only where no digest was set.
-    exec(q, {update}, {{"yhkl00", QStringLiteral("0").repeated(32)}, {"ygbh00", 1001}});
+    exec(q, {update}, {{"YHKL00", QStringLiteral("0").repeated(32)}, {"YGBH00", 1001}});
     exec(q, {QStringLiteral("commit")});
-    QCOMPARE(one(site.his, " select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='J'"),
-             QStringLiteral("Z"));
+    QCOMPARE(one(site.his, kSignInSettings, {{"XTDM00", "J"}}), QStringLiteral("Z"));
     Query check(site.his);
-    open(check, {" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00='J'"});
+    open(check, {kSignInSettings}, {{"XTDM00", "J"}});
     QCOMPARE(check.asText(QStringLiteral("MMXSF0")), QStringLiteral("1"));
     QCOMPARE(one(site.his, "select YHKL00 from BM_YGBM00 where YGBH00=1002"), digest);
     QCOMPARE(one(site.his, "select YHKL00 from BM_YGBM00 where YGBH00=1001"),

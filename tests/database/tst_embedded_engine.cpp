@@ -1,8 +1,10 @@
 #include "core/station_error.h"
 #include "database/connection.h"
 #include "database/query.h"
+#include "database/sqlite_engine.h"
 #include "database/statement_log.h"
 #include "db_test_support.h"
+#include "startup/startup_statements.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -341,8 +343,7 @@ void TestEmbeddedEngine::sessionView() {
     Connection a(QStringLiteral("His_DB")), b(QStringLiteral("Login"));
     tdb.configure(a);
     tdb.configure(b);
-    const QString sql = "select * from v$session a where AUDSID=(select userenv('SESSIONID') "
-                        "from dual where rownum=1)";
+    const QString sql = startup_statements::kServerSession;
     Query qa(a), qb(b);
     qa.add(sql);
     qb.add(sql);
@@ -899,7 +900,7 @@ void TestEmbeddedEngine::lostDatabaseFileIsReported() {
     c.open();
     const QString moved = tdb.path + ".away";
     QVERIFY(QFile::rename(tdb.path, moved));
-    QTest::qWait(300); // the engine looks at its file every 250 ms
+    SqliteEngine::checkFilesAtNextStatement(); // rather than waiting for the next look
     const QString error = errorOf([&] { scalar(c, "select * from dual"); });
     QVERIFY2(error.startsWith("ORA-03113"), qPrintable(error));
     c.close();

@@ -1,8 +1,16 @@
+#include "cards/card_statements.h"
 #include "core/station_error.h"
 #include "database/connection.h"
 #include "database/embedded_accounts.h"
 #include "database/query.h"
+#include "database/tfrm_db.h"
 #include "demo_database.h"
+#include "desk/desk_statements.h"
+#include "kiosk/kiosk_statements.h"
+#include "messages/error_row.h"
+#include "signin/signin_statements.h"
+#include "startup/startup_statements.h"
+#include "test_support.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -12,13 +20,19 @@
 // the demo data holds for it.
 namespace {
 
+using namespace card_statements;
+using namespace desk_statements;
+using namespace kiosk_statements;
+using namespace signin_statements;
+using namespace startup_statements;
+
 const QDate kToday(2024, 3, 15);
 
 QString randomText(int length) {
     QString text;
     const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
     for (int i = 0; i < length; ++i)
-        text.append(alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size()))));
+        text.append(alphabet.at(testRandom().bounded(int(alphabet.size()))));
     return text;
 }
 
@@ -112,94 +126,64 @@ void TestStationStatements::statements_data() {
     QTest::addColumn<QStringList>("values"); // name=sample key or name:=literal
     QTest::addColumn<int>("minRows");        // -1: executed, no result
 
-    const QString W = "AND JGZT00 IN ('6','8') and CBGRQ0 between to_char(sysdate-:days,"
-                      "'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') ";
-    const QString L = "AND NVL(DYCS00, 0) < (SELECT NVL(VALUE0,0) FROM XT_XTCS00 WHERE NAME00 "
-                      "= 'JY_BGDZDDYCS') ";
-    const QString head =
-        "select rownum RN, A.* from (select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 "
-        ",SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',DECODE(("
-        "Select count(*) From VW_JY_YGQXZD where YGBH00=:staffno and QXLX00='JGCL' and "
-        "QXGNDH='CKJM' and YQDH00=t1.YQDH00),0,'N','Y')) YXDY00 from (select distinct "
-        "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,"
-        "a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') dy0000,"
-        "SFYB00,BGYSZ0,DYCS00 from VW_JY_YW0000 a ";
     const QStringList days = {"days:=30"};
 
-    QTest::newRow("server session")
-        << QStringList{"select * from v$session a where AUDSID=(select userenv('SESSIONID') "
-                       "from dual where rownum=1)"}
-        << QStringList{} << 1;
+    QTest::newRow("server session") << QStringList{kServerSession} << QStringList{} << 1;
     QTest::newRow("first session row")
-        << QStringList{" Insert into kx_Hospital.XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,"
-                       "LJRQ00,LJSJ00,BZ0000) ",
-                       " Select :ip,:xtdm,:program||'+'||:caption,:sid,:serial ,to_char(sysdate,"
-                       "'YYYYMMDD'),to_char(sysdate,'HH24:MI:SS'),:note from dual"}
-        << QStringList{"ip:=10.0.0.1",
-                       "xtdm:=A",
-                       "program:=lis-station",
-                       "caption:=检验自助取单",
-                       "sid:=12",
-                       "serial:=345",
-                       "note:=x@0:0"}
+        << sessionRowInsert("kx_Hospital.XT_XTLJ00")
+        << QStringList{"IP0000:=10.0.0.1",      "XTDM00:=A",  "PROGRAM:=lis-station",
+                       "CAPTION:=检验自助取单", "SID000:=12", "SERIAL:=345",
+                       "BZ0000:=x@0:0"}
         << -1;
     QTest::newRow("schema password")
-        << QStringList{"Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and "
-                       "Upper(SJKYH0)=:user"}
-        << QStringList{"user:=KX_HOSPITAL"} << 1;
+        << QStringList{kSchemaPassword} << QStringList{"SJKYH0:=KX_HOSPITAL"} << 1;
     QTest::newRow("schema password, old form under the new name")
-        << QStringList{"Select SJKMM0 SJKKL0 from XT_DBMS00 where SYZT00='1' and "
-                       "Upper(SJKYH0)=:user"}
-        << QStringList{"user:=KX_HOSPITAL"} << 1;
-    QTest::newRow("hospital check") << QStringList{"select YYID00 from XT_YYXX00 where YYID00=:id"}
-                                    << QStringList{"id=hospital"} << 1;
-    QTest::newRow("old session rows")
-        << QStringList{" delete XT_XTLJ00 where LJRQ00<=to_char(sysdate-3,'YYYYMMDD') and "
-                       "rownum<=500 "}
-        << QStringList{} << -1;
-    QTest::newRow("error row")
-        << QStringList{" Insert into XT_ERROR0(E_ID00,E_YGBH,E_NAME,E_JSJ0,E_XTDM,E_MSG0) ",
-                       " Values(SQ_XT_ERROR0_E_ID00.NextVal,:E_YGBH,:E_NAME,:E_JSJ0,:E_XTDM,"
-                       ":E_MSG0)"}
-        << QStringList{"E_YGBH:=0", "E_NAME:=GUEST", "E_JSJ0:=10.0.0.1", "E_XTDM:=A",
-                       "E_MSG0:=it's a test; -- really"}
-        << -1;
-    QTest::newRow("card kinds")
-        << QStringList{"Select KLDH00,KLLB00,KHQZBH From IC_KLDM00", "where SYBZ00 <> '0'",
-                       "and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')",
-                       "and KLLB00 = '0'", "Order by SYBZ00"}
-        << QStringList{} << 1;
+        << QStringList{kSchemaPasswordOldTable} << QStringList{"SJKYH0:=KX_HOSPITAL"} << 1;
+    QTest::newRow("hospital check")
+        << QStringList{kHospitalListed} << QStringList{"YYID00=hospital"} << 1;
+    QTest::newRow("old session rows") << QStringList{kOldSessionRowsCleanup} << QStringList{} << -1;
+    QTest::newRow("error row") << kErrorRowInsert
+                               << QStringList{"E_YGBH:=0", "E_NAME:=GUEST", "E_JSJ0:=10.0.0.1",
+                                              "E_XTDM:=A", "E_MSG0:=it's a test; -- really"}
+                               << -1;
+    QTest::newRow("keep-alive probe") << QStringList{kKeepAliveProbe} << QStringList{} << 1;
+    QTest::newRow("card kinds") << groupKinds("YY-ALL") << QStringList{} << 1;
+    QTest::newRow("one card kind") << kindNamed() << QStringList{"KLDH00:=SLE4442"} << 1;
+    QTest::newRow("card kind while reading")
+        << kindForReading("0") << QStringList{"KLDH00:=SLE4442"} << 1;
+    QTest::newRow("insurance window class") << kInsuranceWindowClass << QStringList{} << 1;
+    QTest::newRow("insurance window class, kiosk")
+        << QStringList{kInsuranceWindowClassKiosk} << QStringList{} << 1;
     QTest::newRow("card by inner number")
-        << QStringList{"Select ICKNBH From IC_YHXX00 where ICKH00=:ickh "}
-        << QStringList{"ickh=ickh"} << 1;
+        << QStringList{kIssuedCardByCardNumber} << QStringList{"ickh=ickh"} << 1;
+    QTest::newRow("card by identity number")
+        << QStringList{kIssuedCardByIdNumber} << QStringList{"ickh=ickh"} << 1;
     QTest::newRow("insurance card patient")
-        << QStringList{"Select ICKH00 from IC_YHXX00 where BRID00 in (select BRID00 from "
-                       "BM_BRXXB0 where YBID00=:id) and ZT0000 in ('0','1') and rownum=1 "}
-        << QStringList{"id:=none"} << 0;
-    QTest::newRow("issued card")
-        << QStringList{"select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00",
-                       "where ICKH00 = :c", "and ICKNBH = :n"}
-        << QStringList{"c=ickh", "n=icknbh"} << 1;
-    QTest::newRow("server time") << QStringList{"Select SYSDATE from Dual"} << QStringList{} << 1;
+        << QStringList{kCardByInsuranceId} << QStringList{"ybid:=none"} << 0;
+    QTest::newRow("accepted hospital") << kAcceptedHospital << QStringList{"YYID00:=100002"} << 1;
+    QTest::newRow("issued card") << kCardHolder << QStringList{"ICKH00=ickh", "ICKNBH=icknbh"} << 1;
+    QTest::newRow("server time") << QStringList{kServerTime} << QStringList{} << 1;
+    QTest::newRow("library version") << QStringList{kLibraryVersion} << QStringList{} << 0;
+    QTest::newRow("library version raised")
+        << QStringList{kRaiseLibraryVersion} << QStringList{"VALUE0:=3"} << -1;
     QTest::newRow("sign-in settings")
-        << QStringList{" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=:s"}
-        << QStringList{"s:=A"} << 1;
+        << QStringList{kSignInSettings} << QStringList{"XTDM00:=A"} << 1;
     QTest::newRow("sign-in settings, old table")
-        << QStringList{" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=:s"}
-        << QStringList{"s:=A"} << 1;
+        << QStringList{kSignInSettingsWithoutFlag} << QStringList{"XTDM00:=A"} << 1;
     QTest::newRow("staff by code")
-        << QStringList{" select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)="
-                       "UPPER(:u) and CZBZ00 in ('1') "}
-        << QStringList{"u=staff"} << 1;
-    QTest::newRow("staff by card")
-        << QStringList{" select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b "
-                       "where UPPER(a.XKH000)=UPPER(:u)",
-                       " and b.ZT0000='1' and a.YGBH00=b.YGBH00 and a.CZBZ00='1' and rownum=1"}
-        << QStringList{"u=cardstaff"} << 1;
+        << QStringList{kMemberWithoutDigest} << QStringList{"XKH000=staff"} << 1;
+    QTest::newRow("staff by code, with digest")
+        << QStringList{kMember} << QStringList{"XKH000=staff"} << 1;
+    QTest::newRow("staff by card") << kMemberByCard << QStringList{"XKH000=cardstaff"} << 1;
+    QTest::newRow("digest in force")
+        << QStringList{kDigestInForce} << QStringList{"XTDM00:=A"} << -1;
+    QTest::newRow("staff password digest")
+        << QStringList{kSetStaffDigest}
+        << QStringList{"YHKL00:=0123456789abcdef0123456789abcdef", "YGBH00:=1001"} << -1;
+    QTest::newRow("desk sign-in lookup")
+        << QStringList{kStaffByCode} << QStringList{"XKH000=staff"} << 1;
     QTest::newRow("desk permission")
-        << QStringList{"SELECT COUNT(1) FROM XT_XTCS00 WHERE NAME00 = 'JY_SGZZQDYGBH' AND "
-                       "INSTR(VALUE0, :no) > 0"}
-        << QStringList{"no:=1"} << 1;
+        << QStringList{kDeskPermissionList} << QStringList{"NAME00:=JY_SGZZQDYGBH"} << 1;
     QTest::newRow("patient by outpatient card")
         << QStringList{"SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = (SELECT ZYHGHH FROM "
                        "JY_YW0000 WHERE MZKID0=:key AND ROWNUM=1)"}
@@ -212,26 +196,11 @@ void TestStationStatements::statements_data() {
     QTest::newRow("age") << QStringList{"SELECT SF_BQ_CSRQTONL(:d) FROM DUAL"}
                          << QStringList{"d=birth"} << 1;
     QTest::newRow("printable reports")
-        << QStringList{"select t1.*, SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000, "
-                       "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00 FROM (select distinct "
-                       "a.brid00,a.brxm00,a.xb0000,a.csrq00,a.nl0000,   a.sqksmc,a.brlx00,"
-                       "a.ch0000,a.yqdh00,a.ybh000,a.pyrq00,a.jgzt00,a.sftj00,    a.SFJM00,'Y' "
-                       "dy0000, SFYB00, BGYSZ0, A.DYCS00, A.CBGRQ0 from VW_JY_YW0000 a  WHERE "
-                       "brid00 = :id AND MZZYBZ='0' " +
-                       W + L + " ) T1 order by pyrq00,ybh000"}
-        << (QStringList{"id=printable"} + days) << 1;
+        << QStringList{kioskReportsByCard("30")} << QStringList{"brid00=printable"} << 1;
     QTest::newRow("returned specimens")
-        << QStringList{"select distinct TXM000,brid00 from VW_JY_YW0000 where MZZYBZ='0' ",
-                       " and  BBSDRQ between to_char(sysdate-:days,'YYYYMMDD') and "
-                       "to_char(sysdate,'YYYYMMDD') and brid00= :id and JGZT00='3' " +
-                           L}
-        << (QStringList{"id=printable"} + days) << 0;
+        << returnedSpecimens("30") << QStringList{"brid00=printable"} << 0;
     QTest::newRow("reports not yet out")
-        << QStringList{"select brid00 from VW_JY_YW0000 where brid00=:id and MZZYBZ='0' and "
-                       "txm000+0 is not null and  jgzt00 in ('2','1','4','5') ",
-                       " and sqrq00 between to_char(sysdate-:days,'YYYYMMDD') and "
-                       "to_char(sysdate,'YYYYMMDD') and zlxmid not in (0) "}
-        << (QStringList{"id=printable"} + days) << 0;
+        << pendingByCard("30", "0") << QStringList{"brid00=printable"} << 0;
     QTest::newRow("patient by barcode")
         << QStringList{"select distinct brid00 from jy_yw0000 where TXM000 = :b "}
         << QStringList{"b=barcode"} << 1;
@@ -259,27 +228,13 @@ void TestStationStatements::statements_data() {
                        "'YYYYMMDD') and to_char(sysdate,'YYYYMMDD')  and SFTJ00='N' and jgzt00 in "
                        "('1','2','4','5') ) order by PX ,sqrq00 desc"}
         << (QStringList{"id=printable"} + days) << 1;
-    QTest::newRow("desk by barcode")
-        << QStringList{head + "where  mzzybz='0' and SFTJ00='N' AND JGZT00 = '6' and brid00 in "
-                              "(select distinct brid00 from jy_yw0000 where TXM000=:b)) t1 "
-                              "order by pyrq00,ybh000) A"}
-        << QStringList{"staffno:=0", "b=barcode"} << 1;
+    QTest::newRow("desk by barcode") << QStringList{deskByBarcode(kUnprinted)}
+                                     << QStringList{"ygbh00:=0", "txm000=barcode"} << 1;
     QTest::newRow("desk by registration number")
-        << QStringList{head + "where MZZYBZ = '0' and ZYHGHH = :g and SFTJ00 = 'N' AND JGZT00 "
-                              "= '6' ) t1 order by pyrq00,ybh000) A"}
-        << QStringList{"staffno:=0", "g=registration"} << 1;
-    QTest::newRow("desk by card")
-        << QStringList{"select t1.*,SF_JUDGE_RESULT_ZY(t1.PYRQ00,t1.YBH000) LX0000 , "
-                       "SF_JUDGE_RESULT_JZ(t1.PYRQ00,t1.YBH000) SFJJ00,DECODE(t1.SFJM00,'N','Y',"
-                       "DECODE((Select count(*) From VW_JY_YGQXZD where YGBH00=:staffno and "
-                       "QXLX00='JGCL' and QXGNDH='CKJM' and YQDH00=t1.YQDH00),0,'N','Y')) "
-                       "YXDY00,DYCS00 from (select distinct a.brid00,a.brxm00,a.xb0000,a.csrq00,"
-                       "a.nl0000,a.sqksmc,a.brlx00,a.ch0000,a.yqdh00,a.ybh000,a.pyrq00,a.jgzt00,"
-                       "a.sftj00,a.SFJM00,DECODE(a.JGZT00,'6','Y','N') dy0000,SFYB00,BGYSZ0,"
-                       "A.DYCS00 from VW_JY_YW0000 a  where  mzzybz='0' and SFTJ00='N' AND "
-                       "JGZT00 not in ('0','3','7','8','9') and brid00=:id and nvl(pyrq00, 0) "
-                       "<> 0 ) t1 order by pyrq00,ybh000"}
-        << QStringList{"staffno:=0", "id=printable"} << 1;
+        << QStringList{deskByRegistration(kUnprinted)}
+        << QStringList{"ygbh00:=0", "zyhghh=registration"} << 1;
+    QTest::newRow("desk by card") << QStringList{deskByCard(kCardUnprinted)}
+                                  << QStringList{"ygbh00:=0", "brid00=printable"} << 1;
     QTest::newRow("result header")
         << QStringList{"select a.*,SUBSTR(a.BRLX00,1,1)||' '||SUBSTR(a.brlx00,2,1)||' 号:' "
                        "BRLXMC,SUBSTR(a.sqrq00,1,4)||'.'||SUBSTR(a.sqrq00,5,2)||'.'||"
@@ -308,12 +263,6 @@ void TestStationStatements::statements_data() {
         << QStringList{"SELECT DISTINCT LCPY00,ZJPY00,BZ0000 FROM JY_XJJGPY  WHERE YBH000=:y ",
                        " AND PYRQ00=:p"}
         << QStringList{"y=xjybh", "p=xjpyrq"} << 0;
-    QTest::newRow("library version")
-        << QStringList{"select Value0 from XT_XTCS00 where NAME00 = 'IC_BBH'"} << QStringList{}
-        << 0;
-    QTest::newRow("staff password digest")
-        << QStringList{"UPDATE BM_YGBM00 SET YHKL00=:d where YGBH00=:no and YHKL00 is null"}
-        << QStringList{"d:=0123456789abcdef0123456789abcdef", "no:=1001"} << -1;
 }
 
 void TestStationStatements::statements() {
@@ -386,12 +335,14 @@ void TestStationStatements::sessionRowsAndCleanup() {
     q.open();
     const qlonglong today = q.field(0).asInteger();
     Query ins(c);
-    ins.add(" Insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) ");
-    ins.add(" Select :ip,'A',:program||'+'||:caption,'1','2' ,to_char(sysdate,'YYYYMMDD'),"
-            "to_char(sysdate,'HH24:MI:SS'),'n' from dual");
-    ins.bindValue("ip", "");
-    ins.bindValue("program", "lis-station");
-    ins.bindValue("caption", "检验自助取单");
+    ins.add(sessionRowInsert("XT_XTLJ00"));
+    ins.bindValue("IP0000", "");
+    ins.bindValue("XTDM00", "A");
+    ins.bindValue("PROGRAM", "lis-station");
+    ins.bindValue("CAPTION", "检验自助取单");
+    ins.bindValue("SID000", "1");
+    ins.bindValue("SERIAL", "2");
+    ins.bindValue("BZ0000", "n");
     ins.exec();
     q.open();
     QCOMPARE(q.field(0).asInteger(), today + 1);

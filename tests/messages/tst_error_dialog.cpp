@@ -4,6 +4,7 @@
 #include "messages/error_dialog.h"
 #include "messages/station_printer.h"
 #include "support/test_station.h"
+#include "support/window_watch.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -65,21 +66,24 @@ private Q_SLOTS:
 
 void TestErrorDialog::showErrorDialogFillsAndCloses() {
     TestStation station;
-    TfrmMessage* seen = nullptr;
     QString message, details, caption;
-    QTimer::singleShot(0, [&] {
-        seen = qobject_cast<TfrmMessage*>(QApplication::activeModalWidget());
-        QVERIFY(seen);
+    QSize size;
+    bool okFocused = false;
+    WindowWatch watch(WindowWatch::modal<TfrmMessage>(), [&](QWidget* w) {
+        auto* seen = static_cast<TfrmMessage*>(w);
         message = seen->MemoMsg->toPlainText();
         details = seen->details();
         caption = seen->windowTitle();
-        QCOMPARE(seen->size(), QSize(336, 143));
-        QVERIFY(seen->btnOK->hasFocus() || seen->btnOK->isDefault());
+        size = seen->size();
+        okFocused = seen->btnOK->hasFocus() || seen->btnOK->isDefault();
         seen->btnOK->click();
     });
     ShowErrorDialog(station, nullptr, nullptr, QString(),
                     QStringLiteral("ORA-12541: 无监听程序*请检查"), QStringLiteral("细节"));
-    QVERIFY(seen);
+    QVERIFY(watch.acted());
+    QVERIFY(!watch.forcedClose());
+    QCOMPARE(size, QSize(336, 143));
+    QVERIFY(okFocused);
     QCOMPARE(caption, QStringLiteral("检验自动取单"));
     QCOMPARE(message, QStringLiteral(" 无监听程序"));
     QCOMPARE(details, QStringLiteral("ORA-12541: 无监听程序*请检查\r\n细节"));
@@ -88,14 +92,13 @@ void TestErrorDialog::showErrorDialogFillsAndCloses() {
 void TestErrorDialog::escapeClosesLikeOk() {
     TestStation station;
     bool closed = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
+    WindowWatch watch(WindowWatch::activeModal, [&](QWidget* dialog) {
         QTest::keyClick(dialog, Qt::Key_Escape);
         closed = !dialog->isVisible();
     });
     ShowErrorDialog(station, nullptr, nullptr, QStringLiteral("错误"), QStringLiteral("x"),
                     QString());
+    QVERIFY(watch.acted());
     QVERIFY(closed);
 }
 

@@ -169,9 +169,12 @@ private slots:
         const QByteArray shipped =
             readBytes(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/JY_BBTHHZD.fr3"));
         QVERIFY(!shipped.isEmpty());
-        const quint32 seed = qEnvironmentVariableIsSet("LAYOUT_FUZZ_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("LAYOUT_FUZZ_SEED"))
-                                 : 20261213u;
+        // STATION_TEST_SEED replays a run as in every test; LAYOUT_FUZZ_SEED still picks this
+        // test's own seed.
+        const quint32 seed = testSeed(
+            "damaged layouts", qEnvironmentVariableIsSet("LAYOUT_FUZZ_SEED")
+                                   ? quint32(qEnvironmentVariableIntValue("LAYOUT_FUZZ_SEED"))
+                                   : 20261213u);
         const int rounds = qEnvironmentVariableIsSet("LAYOUT_FUZZ_ROUNDS")
                                ? qEnvironmentVariableIntValue("LAYOUT_FUZZ_ROUNDS")
                                : 1500;

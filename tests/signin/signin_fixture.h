@@ -21,7 +21,7 @@ namespace signin_fixture {
 inline QString randomText(int length, const QString& alphabet) {
     QString text;
     for (int i = 0; i < length; ++i)
-        text.append(alphabet.at(int(QRandomGenerator::global()->bounded(alphabet.size()))));
+        text.append(alphabet.at(int(testRandom().bounded(alphabet.size()))));
     return text;
 }
 

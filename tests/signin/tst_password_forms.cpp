@@ -331,7 +331,7 @@ void TestPasswordForms::base64Decode() {
 }
 
 void TestPasswordForms::base64DecodeReadsStandardEncoding() {
-    QRandomGenerator rng(4711);
+    QRandomGenerator rng(testSeed("bytes to decode", 4711));
     for (int length = 0; length < 200; ++length) {
         const QByteArray bytes = randomBytes(rng, length);
         QCOMPARE(Base64DecodeStr(bytes.toBase64()), bytes);
@@ -382,7 +382,7 @@ void TestPasswordForms::oldFormRoundTrip() {
 }
 
 void TestPasswordForms::oldFormRandomRoundTrip() {
-    QRandomGenerator rng(20240611);
+    QRandomGenerator rng(testSeed("old-form passwords", 20240611));
     const PasswordKeys keys = makeByteKeys(77);
     for (int i = 0; i < 2000; ++i) {
         const QByteArray plain = randomBytes(rng, rng.bounded(1, 60));
@@ -409,7 +409,7 @@ void TestPasswordForms::oldFormSentinelAndEmpty() {
 
 void TestPasswordForms::oldFormIsTheThreeSteps() {
     const PasswordKeys keys = makeKeys(9);
-    QRandomGenerator rng(99);
+    QRandomGenerator rng(testSeed("old-form stored texts", 99));
     const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
     for (int length = 0; length < 40; ++length) {
         const QByteArray stored = randomText(rng, length, alphabet);
@@ -644,7 +644,7 @@ void TestPasswordForms::staffDigestNegativeNumbers() {
 // Hostile input and keys
 
 void TestPasswordForms::hostileInputNeverCrashes() {
-    QRandomGenerator rng(0xBAD);
+    QRandomGenerator rng(testSeed("hostile texts", 0xBAD));
     const PasswordKeys keys = makeByteKeys(101);
     const QByteArray pieces[] = {
         "====", "++++", "0", "F", "G", "=", "+", "0123456789ABCDEF", QByteArray(1, '\0'), "\xff"};

@@ -3,6 +3,7 @@
 #include "platform/text_utils.h"
 #include "signin/simple_login.h"
 #include "signin_fixture.h"
+#include "support/window_watch.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -350,12 +351,9 @@ void TestSimpleLogin::runSimpleLogin() {
     QWidget mainWindow;
     mainWindow.show();
 
-    bool seen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* w = qobject_cast<TfrmSimpleLogin*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        seen = true;
+    // Whatever happens in the handler, a window left open must not hang the test.
+    WindowWatch watch(WindowWatch::modal<TfrmSimpleLogin>(), [&](QWidget* window) {
+        auto* w = static_cast<TfrmSimpleLogin*>(window);
         if (ok) {
             w->edtUser->setText(QStringLiteral("S112"));
             w->edtPwd->setText(plain["S112"]);
@@ -364,17 +362,10 @@ void TestSimpleLogin::runSimpleLogin() {
             w->btnCancel->click();
         }
     });
-    // Whatever happens in the handler, a window left open must not hang the test.
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-    guard.start(10000);
 
     QCOMPARE(RunSimpleLogin(*station, *db, &mainWindow), ok);
-    QVERIFY(seen);
+    QVERIFY(watch.acted());
+    QVERIFY(!watch.forcedClose());
     QCOMPARE(mainWindow.isVisible(), ok);
     QCOMPARE(station->CurrentStaffNo, ok ? 112 : 0);
 }

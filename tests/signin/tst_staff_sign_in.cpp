@@ -1,6 +1,7 @@
 #include "core/station_error.h"
 #include "database/sql_helpers.h"
 #include "database/statement_log.h"
+#include "signin/signin_statements.h"
 #include "signin/staff_sign_in.h"
 #include "signin_fixture.h"
 
@@ -261,11 +262,9 @@ void TestStaffSignIn::settingsStatementKeepsItsShape() {
     QCOMPARE(verify(QStringLiteral("T"), QStringLiteral("DIG"), plain["DIG"]), 104);
     const QList<StatementLog::Entry> entries = StatementLog::instance().entries();
     QCOMPARE(entries.size(), 2);
-    QCOMPARE(entries[0].sql,
-             QStringLiteral(" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=:XTDM00"));
+    QCOMPARE(entries[0].sql, signin_statements::kSignInSettings);
     QCOMPARE(entries[0].values.value(0).second.toString(), QStringLiteral("T"));
-    QCOMPARE(entries[1].sql, QStringLiteral(" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where "
-                                            "UPPER(XKH000)=:XKH000 and CZBZ00 in ('1') "));
+    QCOMPARE(entries[1].sql, signin_statements::kMember);
     QCOMPARE(entries[1].values.value(0).second.toString(), QStringLiteral("DIG"));
 }
 
@@ -337,8 +336,7 @@ void TestStaffSignIn::upgradeWritesDigestAndTellsUser() {
     const QList<StatementLog::Entry> updates =
         StatementLog::instance().matching(QStringLiteral("UPDATE BM_YGBM00"));
     QCOMPARE(updates.size(), 1);
-    QCOMPARE(updates[0].sql, QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=:YHKL00 where "
-                                            "YGBH00=:YGBH00 and YHKL00 is null"));
+    QCOMPARE(updates[0].sql, signin_statements::kSetStaffDigest);
     for (const auto& v : updates[0].values) {
         if (v.first == QLatin1String("YHKL00"))
             QCOMPARE(v.second.toString(), QStringLiteral("***"));
@@ -346,8 +344,7 @@ void TestStaffSignIn::upgradeWritesDigestAndTellsUser() {
     const QStringList statements = StatementLog::instance().statements();
     const int update = statements.indexOf(updates[0].sql);
     QCOMPARE(statements.value(update + 1), QStringLiteral("commit"));
-    const int flagUpdate =
-        statements.indexOf(QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=:XTDM00"));
+    const int flagUpdate = statements.indexOf(signin_statements::kDigestInForce);
     QVERIFY(flagUpdate >= 0);
     QCOMPARE(statements.value(flagUpdate + 1), QStringLiteral("COMMIT"));
 }
@@ -386,11 +383,8 @@ void TestStaffSignIn::missingFlagColumnFallsBackToMinusOne() {
     QCOMPARE(verify(QStringLiteral("J"), QStringLiteral("DIG"), digOldPlain), 104);
     QCOMPARE(verify(QStringLiteral("J"), QStringLiteral("DIG"), plain["DIG"]), -4);
     const QStringList statements = StatementLog::instance().statements();
-    QVERIFY(statements.contains(
-        QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=:XTDM00")));
-    QVERIFY(
-        statements.contains(QStringLiteral(" select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 "
-                                           "where UPPER(XKH000)=:XKH000 and CZBZ00 in ('1') ")));
+    QVERIFY(statements.contains(signin_statements::kSignInSettingsWithoutFlag));
+    QVERIFY(statements.contains(signin_statements::kMemberWithoutDigest));
     QVERIFY(StatementLog::instance().matching(QStringLiteral("UPDATE")).isEmpty());
     QVERIFY(station->recordedDialogs()->boxes.isEmpty());
 }

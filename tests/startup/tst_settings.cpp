@@ -127,7 +127,7 @@ void TestSettings::iniReaderSurvivesHostileFiles() {
 
 void TestSettings::iniReaderKeepsReadableSectionAfterRandomBytes() {
     // Whatever garbage comes first, a well-formed section after a line break is still read.
-    QRandomGenerator rng(20261213);
+    QRandomGenerator rng(testSeed("garbage before a section", 20261213));
     for (int round = 0; round < 3000; ++round) {
         QByteArray garbage(int(rng.bounded(600)), Qt::Uninitialized);
         for (char& c : garbage)

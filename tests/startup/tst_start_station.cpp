@@ -6,6 +6,7 @@
 #include "startup/main_window.h"
 #include "startup/start_station.h"
 #include "support/test_station.h"
+#include "support/window_watch.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -47,15 +48,15 @@ public:
     void showErrorDialog(const QString& title, const QString& text,
                          const QString& details) override {
         errorDialogs << text;
-        QTimer::singleShot(50, [] {
-            auto* dialog = qobject_cast<TfrmMessage*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
+        WindowWatch save(WindowWatch::modal<TfrmMessage>(), [](QWidget* w) {
+            auto* dialog = static_cast<TfrmMessage*>(w);
             dialog->Button1->click();
             dialog->btnOK->click();
         });
         WidgetDialogs::showErrorDialog(title, text, details);
+        savedFromDialog = save.acted() && !save.forcedClose();
     }
+    bool savedFromDialog = false;
 };
 
 TfrmMain* openMainWindow() {
@@ -84,9 +85,13 @@ void TestStartStation::startsToTheKioskWindow() {
     const int before = site.sessionRows();
     QStringList children;
     bool frameless = false;
-    QTimer::singleShot(300, [&] {
+    // The main window once its first child window is open.
+    const auto mainWithChild = []() -> QWidget* {
         TfrmMain* main = openMainWindow();
-        QVERIFY(main);
+        return main && !main->mdiArea()->subWindowList().isEmpty() ? main : nullptr;
+    };
+    WindowWatch watch(mainWithChild, [&](QWidget* w) {
+        auto* main = static_cast<TfrmMain*>(w);
         frameless = main->windowFlags() & Qt::FramelessWindowHint;
         for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
             children.append(sub->widget()->objectName());
@@ -94,6 +99,8 @@ void TestStartStation::startsToTheKioskWindow() {
     });
     InitStationDefaults(site.station);
     QVERIFY(StartStation(site.station));
+    QVERIFY(watch.acted());
+    QVERIFY(!watch.forcedClose());
 
     QCOMPARE(children, QStringList{QStringLiteral("frmJY_ZZQD")});
     QVERIFY(frameless);
@@ -140,15 +147,12 @@ void TestStartStation::failuresEndWithoutMainWindow() {
     if (breakage == QLatin1String("database"))
         QFile::remove(site.station.programFile(QStringLiteral("demo.db")));
 
-    bool mainWindowSeen = false;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout,
-                     [&] { mainWindowSeen |= openMainWindow() != nullptr; });
-    watcher.start(10);
+    // A main window that opens after all is noted and closed, which ends the start-up.
+    WindowWatch watch(openMainWindow, [](QWidget* main) { main->close(); });
     InitStationDefaults(site.station);
     QVERIFY(!StartStation(site.station));
 
-    QVERIFY(!mainWindowSeen);
+    QVERIFY(!watch.acted());
     QVERIFY(!openMainWindow());
     const auto& boxes = site.station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
@@ -168,8 +172,10 @@ void TestStartStation::secondInstanceEndsAtOnce() {
     SingleInstance running(StationCaption());
     if (!running.acquire())
         QSKIP("a station is running on this machine");
+    WindowWatch watch(openMainWindow, [](QWidget* main) { main->close(); });
     InitStationDefaults(site.station);
     QVERIFY(!StartStation(site.station));
+    QVERIFY(!watch.acted());
     const auto& boxes = site.station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].caption, QStringLiteral("注意"));
@@ -189,10 +195,13 @@ void TestStartStation::startUpErrorDialogSavesThroughTheDataModule() {
     site.station.dialogs = std::move(dialogs);
     const int before = site.column("select count(*) from XT_ERROR0").value(0).toInt();
 
+    WindowWatch watch(openMainWindow, [](QWidget* main) { main->close(); });
     InitStationDefaults(site.station);
     QVERIFY(!StartStation(site.station));
+    QVERIFY(!watch.acted());
 
     QCOMPARE(seen->errorDialogs.size(), 1);
+    QVERIFY(seen->savedFromDialog);
     QVERIFY2(seen->errorDialogs[0].startsWith(QStringLiteral("初始化失败！")),
              qPrintable(seen->errorDialogs[0]));
     QVERIFY2(seen->boxes.isEmpty(), qPrintable(seen->boxes.join(QLatin1Char('|'))));
