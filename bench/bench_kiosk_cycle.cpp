@@ -4,7 +4,10 @@
 // (taken from the statement log of each cycle, with their bound values) run alone on the same
 // connection.
 //
-//   bench_kiosk_cycle [--db FILE] [--rows N] [--reps R]
+//   bench_kiosk_cycle [--db FILE] [--rows N] [--reps R] [--item-status]
+//
+// --item-status runs the item-status kiosk's cycle (its lookup with the item list, printing,
+// the take-card prompts) instead of the plain kiosk's.
 //
 // The database is built (schema, seed and volume) when FILE is missing or holds fewer than N
 // request rows; otherwise it is reused. Run it with QT_QPA_PLATFORM=offscreen.
@@ -16,6 +19,7 @@
 #include "database/tfrm_db.h"
 #include "demo_database.h"
 #include "kiosk/tfrm_jy_zzqd.h"
+#include "kiosk/tfrm_jy_zzqdnp.h"
 #include "printing/report_library.h"
 #include "sqlite_db.h"
 #include "support/test_station.h"
@@ -100,7 +104,9 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("n"), QStringLiteral("2000000"));
     const QCommandLineOption repsOption(QStringLiteral("reps"), QStringLiteral("Cycles."),
                                         QStringLiteral("r"), QStringLiteral("21"));
-    parser.addOptions({dbOption, rowsOption, repsOption});
+    const QCommandLineOption itemStatusOption(QStringLiteral("item-status"),
+                                              QStringLiteral("The item-status kiosk's cycle."));
+    parser.addOptions({dbOption, rowsOption, repsOption, itemStatusOption});
     parser.process(app);
     const QString path = QFileInfo(parser.value(dbOption)).absoluteFilePath();
     const int reps = qMax(3, parser.value(repsOption).toInt());
@@ -171,7 +177,12 @@ int main(int argc, char* argv[]) {
         station.site.ICK.BRKL = QStringLiteral("ALL;");
         BuildReaderConfiguration(station, db);
 
-        TfrmJY_ZZQD kiosk(station, db, KioskServices{});
+        std::unique_ptr<TfrmJY_ZZQD> window;
+        if (parser.isSet(itemStatusOption))
+            window = std::make_unique<TfrmJY_ZZQDNP>(station, db, KioskServices{});
+        else
+            window = std::make_unique<TfrmJY_ZZQD>(station, db, KioskServices{});
+        TfrmJY_ZZQD& kiosk = *window;
         kiosk.setAttribute(Qt::WA_DeleteOnClose, false);
         kiosk.resize(1360, 768);
         kiosk.show();
@@ -211,8 +222,9 @@ int main(int argc, char* argv[]) {
         const double a = median(aloneMs);
         const double cc = median(cycleCpu);
         const double ac = median(aloneCpu);
-        out << path << ": " << rows << " request rows, today " << today << ", patient " << patient
-            << ", " << library->calls << " reports printed per cycle\n"
+        out << kiosk.objectName() << " on " << path << ": " << rows << " request rows, today "
+            << today << ", patient " << patient << ", " << library->calls
+            << " reports printed per cycle\n"
             << "cycles: " << reps << ", statements per cycle: " << statements << "\n"
             << "median wall time: cycle " << QString::number(c, 'f', 2)
             << " ms, its statements alone " << QString::number(a, 'f', 2) << " ms, ratio "

@@ -14,6 +14,7 @@
 #include "database/statement_log.h"
 #include "demo_database.h"
 #include "desk/desk_statements.h"
+#include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
 #include "sqlite_db.h"
 
@@ -49,6 +50,10 @@ QList<Statement> statements(const QString& days) {
         {QStringLiteral("kiosk returned specimens"), returnedSpecimens(days).join(lf), brid},
         {QStringLiteral("kiosk reports not yet out"), pendingByCard(days, none).join(lf), brid},
         {QStringLiteral("kiosk not yet collected"), uncollectedByCard(days, none).join(lf), brid},
+        {QStringLiteral("item-status printable reports"), itemStatusReports(days), brid},
+        {QStringLiteral("item-status reports not yet out"),
+         item_status_statements::pendingItems(days).join(lf), brid},
+        {QStringLiteral("item-status item list"), item_status_statements::itemList(days), brid},
         {QStringLiteral("desk list by barcode"),
          deskByBarcode(kUnprinted),
          {QStringLiteral("ygbh00"), QStringLiteral("txm000")}},

@@ -48,7 +48,8 @@ void TfrmJY_ZZQD::RunCardCycle(CycleTrigger trigger) {
         return;
     m_cycleRunning = true;
     tmrReadICK->stop();
-    img5->hide();
+    if (m_variant.readCardPicture)
+        img5->hide();
 
     QString error;
     try {
@@ -63,12 +64,13 @@ void TfrmJY_ZZQD::RunCardCycle(CycleTrigger trigger) {
         edtICKH->clear();
         edtICKH->setFocus();
     }
-    img5->show();
+    if (m_variant.readCardPicture)
+        img5->show();
     // An error is shown before polling resumes, so that no tick starts a cycle under the box.
     if (!error.isEmpty())
         ErrorBox(m_station, error);
     m_cycleRunning = false;
-    if (m_station.kiosk.SFZDDK == QLatin1String("Y"))
+    if (m_variant.alwaysResumePolling || m_station.kiosk.SFZDDK == QLatin1String("Y"))
         tmrReadICK->start();
     // A barcode confirmed while the card cycle let messages run is looked up now, so that it
     // never replaces the queries the card cycle is about to print from.
@@ -98,43 +100,24 @@ bool TfrmJY_ZZQD::FindReportsByCard() {
     QCoreApplication::processEvents();
     const LookupSettings settings = LookupSettings::checked(m_station.kiosk);
 
-    PatientFromCard found;
-    {
-        BusyCursor busy;
-        CardReadingOptions options;
-        options.style = CardReadingStyle::kiosk;
-        options.showKioskMessage = [this](int message) {
-            ShowKioskMessage(QString::number(message));
-        };
-        options.showInfo = [this](const QString& text) {
-            lblInfo->setText(text);
-            lblInfo->repaint();
-        };
-        options.startClearInfo = [this] {
-            ClearTickCount = 0;
-            tmrClearInfo->start();
-        };
-        CardReading reading(m_station, m_db, options);
-        found = FindPatientFromCard(m_db, reading, route(), edtICKH->text().trimmed());
-        if (found.outcome != PatientFromCard::Found) {
-            busy.restore();
-            if (found.clearCardField) {
-                edtICKH->clear();
-                edtICKH->setFocus();
-            }
-            switch (found.outcome) {
-            case PatientFromCard::UnknownCard:
-                ShowKioskMessage(QStringLiteral("7"));
-                break;
-            case PatientFromCard::KnownWithoutLab:
-                ShowKioskMessage(QStringLiteral("8"));
-                break;
-            default:
-                ShowKioskMessage(QStringLiteral("6"));
-                break;
-            }
-            return false;
+    const PatientFromCard found = findPatientOnRoute();
+    if (found.outcome != PatientFromCard::Found) {
+        if (found.clearCardField) {
+            edtICKH->clear();
+            edtICKH->setFocus();
         }
+        switch (found.outcome) {
+        case PatientFromCard::UnknownCard:
+            ShowKioskMessage(QStringLiteral("7"));
+            break;
+        case PatientFromCard::KnownWithoutLab:
+            ShowKioskMessage(QStringLiteral("8"));
+            break;
+        default:
+            ShowKioskMessage(QStringLiteral("6"));
+            break;
+        }
+        return false;
     }
 
     const QString id = found.patientId;
@@ -150,13 +133,40 @@ bool TfrmJY_ZZQD::FindReportsByCard() {
         ShowKioskMessage(QStringLiteral("7"));
         return false;
     }
-    const QVariantMap patient{{QStringLiteral("brid00"), id}};
-    if (QueryValue(m_db, kOutpatientItemCount, patient) == QLatin1String("0")) {
+    if (!hasOutpatientItems(id)) {
         ShowKioskMessage(QStringLiteral("8"));
         return false;
     }
+    showPatientDetails(id);
 
-    PrepareQuery(m_db.qryGeneral, kPatientDetails, patient);
+    m_queries.prepareByCard(id, settings);
+    return true;
+}
+
+PatientFromCard TfrmJY_ZZQD::findPatientOnRoute() {
+    BusyCursor busy;
+    CardReadingOptions options;
+    options.style = m_variant.cardReading;
+    options.showKioskMessage = [this](int message) { ShowKioskMessage(QString::number(message)); };
+    options.showInfo = [this](const QString& text) {
+        lblInfo->setText(text);
+        lblInfo->repaint();
+    };
+    options.startClearInfo = [this] {
+        ClearTickCount = 0;
+        tmrClearInfo->start();
+    };
+    CardReading reading(m_station, m_db, options);
+    return FindPatientFromCard(m_db, reading, route(), edtICKH->text().trimmed());
+}
+
+bool TfrmJY_ZZQD::hasOutpatientItems(const QString& patientId) {
+    return QueryValue(m_db, kOutpatientItemCount, {{QStringLiteral("brid00"), patientId}}) !=
+           QLatin1String("0");
+}
+
+void TfrmJY_ZZQD::showPatientDetails(const QString& patientId) {
+    PrepareQuery(m_db.qryGeneral, kPatientDetails, {{QStringLiteral("brid00"), patientId}});
     m_db.qryGeneral.open();
     if (!m_db.qryGeneral.isEmpty()) {
         edtName->setText(m_db.qryGeneral.asText(QStringLiteral("BRXM00")));
@@ -164,9 +174,6 @@ bool TfrmJY_ZZQD::FindReportsByCard() {
         const QString birth = m_db.qryGeneral.asText(QStringLiteral("BRCSRQ"));
         edtAge->setText(QueryValue(m_db, kPatientAge, {{QStringLiteral("brcsrq"), birth}}));
     }
-
-    m_queries.prepareByCard(id, settings);
-    return true;
 }
 
 void TfrmJY_ZZQD::FindReportsByBarcode() {
@@ -258,16 +265,18 @@ void TfrmJY_ZZQD::showPrintingNotice(int reports) {
     lblInfo->repaint();
 }
 
-void TfrmJY_ZZQD::printReportRows() {
+int TfrmJY_ZZQD::printReportRows() {
     ReportLibrary* library = m_station.reportLibrary.get();
     Query& reports = m_queries.qry_BGD;
     const quintptr handle = quintptr(window()->winId());
     const QString staffNo = QString::number(m_station.CurrentStaffNo);
+    int calls = 0;
     for (reports.first(); !reports.eof(); reports.next()) {
         if (reports.asText(QStringLiteral("dy0000")) != QLatin1String("Y"))
             continue;
         if (!library)
             continue;
+        ++calls;
         // The library's result is its own matter: a failed report does not stop the others.
         try {
             library->PrintResult(handle, m_db.DBHis, reports.asText(QStringLiteral("PYRQ00")),
@@ -277,4 +286,5 @@ void TfrmJY_ZZQD::printReportRows() {
         } catch (const std::exception&) {
         }
     }
+    return calls;
 }

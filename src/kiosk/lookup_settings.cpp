@@ -68,3 +68,7 @@ LookupSettings LookupSettings::checked(const KioskSettings& kiosk) {
                 .arg(kiosk.BTSWCXMZLXM));
     return s;
 }
+
+QString LookupSettings::checkedReportDays(const KioskSettings& kiosk) {
+    return checkedDays(QStringLiteral("BGQJTYX"), kiosk.BGQJTYX);
+}

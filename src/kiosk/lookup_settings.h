@@ -16,6 +16,8 @@ struct LookupSettings {
     // The checked values. Raises StationError naming the key and its value when one is not of
     // its form, so that nothing of it reaches a statement.
     static LookupSettings checked(const KioskSettings& kiosk);
+    // BGQJTYX alone, checked the same way, for a window whose statements use no other.
+    static QString checkedReportDays(const KioskSettings& kiosk);
 };
 
 // A day count: one to five digits, blanks around them allowed (they are dropped).

@@ -61,9 +61,13 @@ const KeyPlace kKeyPlaces[] = {
 } // namespace
 
 TfrmJY_ZZQD::TfrmJY_ZZQD(Station& station, TfrmDB& db, KioskServices services, QWidget* parent)
-    : QWidget(parent), m_station(station), m_db(db), m_services(std::move(services)),
-      m_queries(db.DBHis) {
-    setObjectName(QStringLiteral("frmJY_ZZQD"));
+    : TfrmJY_ZZQD(station, db, std::move(services), Variant{}, parent) {}
+
+TfrmJY_ZZQD::TfrmJY_ZZQD(Station& station, TfrmDB& db, KioskServices services,
+                         const Variant& variant, QWidget* parent)
+    : QWidget(parent), m_variant(variant), m_station(station), m_db(db),
+      m_services(std::move(services)), m_queries(db.DBHis) {
+    setObjectName(m_variant.name);
     setWindowTitle(QStringLiteral("自助取单"));
     // No caption, system menu, sizing frame or minimise and maximise boxes.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -137,11 +141,12 @@ void TfrmJY_ZZQD::buildControls() {
     pnlPrintInfo->resize(520, 330);
     pnlPrintInfo->hide();
 
-    buildKeypad();
+    if (m_variant.keypad)
+        buildKeypad();
 
     tmrReadICK = new QTimer(this);
     tmrReadICK->setObjectName(QStringLiteral("tmrReadICK"));
-    tmrReadICK->setInterval(2000);
+    tmrReadICK->setInterval(m_variant.pollingMs);
     connect(tmrReadICK, &QTimer::timeout, this, &TfrmJY_ZZQD::tmrReadICKTimer);
     tmrClearInfo = new QTimer(this);
     tmrClearInfo->setObjectName(QStringLiteral("tmrClearInfo"));
@@ -185,7 +190,7 @@ int TfrmJY_ZZQD::messagePauseMs() const {
 
 void TfrmJY_ZZQD::FormCreate() {
     DeleteErrorLogs();
-    if (UpperAscii(TrimText(m_station.kiosk.SFYTMQD)) == QLatin1String("Y")) {
+    if (m_variant.keypad && UpperAscii(TrimText(m_station.kiosk.SFYTMQD)) == QLatin1String("Y")) {
         pnlTXMQD->show();
         // Only the barcode line shows: by scanner or by typing.
         m_keypadCut = m_station.kiosk.SFQYNJP == QLatin1String("N");

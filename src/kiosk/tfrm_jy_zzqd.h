@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/card_reading.h"
 #include "kiosk/kiosk_queries.h"
 #include "kiosk/patient_by_card.h"
 
@@ -44,18 +45,18 @@ public:
     ~TfrmJY_ZZQD() override;
 
     void FormCreate();
-    void FormShow();
+    virtual void FormShow();
     void CenterPatientPanel();
     void DeleteErrorLogs();
     void AppendKeypadKey(QPushButton* key);
     // Shows message "0" ... "10" in the message line, pauses BLXXSJ seconds, then empties it.
-    void ShowKioskMessage(const QString& number);
+    virtual void ShowKioskMessage(const QString& number);
 
     // The card cycle of a tick, a touch of img5 or Enter in edtICKH.
     void RunCardCycle(CycleTrigger trigger);
-    bool FindReportsByCard();
+    virtual bool FindReportsByCard();
     void FindReportsByBarcode();
-    void PrintReports();
+    virtual void PrintReports();
 
     // Event handlers.
     void tmrReadICKTimer();
@@ -70,23 +71,47 @@ public:
     void btnTXMClick();
 
     KioskQueries& queries() { return m_queries; }
-    CardRoute route() const;
+    virtual CardRoute route() const;
 
     QString LastPatientId;
     int ClearTickCount = 0;
 
 protected:
+    // What a window built on this kiosk changes in it.
+    struct Variant {
+        QString name = QStringLiteral("frmJY_ZZQD");
+        bool keypad = true;          // the barcode keypad and its lookup
+        bool readCardPicture = true; // img5 in its frame, touched to read the card
+        int pollingMs = 2000;
+        bool alwaysResumePolling = false; // a card cycle restarts polling whatever SFZDDK says
+        CardReadingStyle cardReading = CardReadingStyle::kiosk;
+    };
+    TfrmJY_ZZQD(Station& station, TfrmDB& db, KioskServices services, const Variant& variant,
+                QWidget* parent);
+
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+    virtual void placeControls();
+    // What a card cycle does between stopping and resuming the polling.
+    virtual void runCardLookupAndPrint(CycleTrigger trigger);
+    int messagePauseMs() const;
+    // Reads the presented card on the window's route, with the hourglass shown meanwhile.
+    PatientFromCard findPatientOnRoute();
+    // True when the patient has outpatient lab items at all.
+    bool hasOutpatientItems(const QString& patientId);
+    // Fills edtName, edtSex and edtAge from the patient's row.
+    void showPatientDetails(const QString& patientId);
+    // PrintResult for each row of qry_BGD marked dy0000 = "Y"; the number of calls made.
+    int printReportRows();
 
 private:
     void buildControls();
     void buildKeypad();
-    void placeControls();
-    int messagePauseMs() const;
-    void runCardLookupAndPrint(CycleTrigger trigger);
     void showPrintingNotice(int reports);
-    void printReportRows();
+
+protected:
+    const Variant m_variant;
 
     Station& m_station;
     TfrmDB& m_db;
@@ -110,10 +135,11 @@ private:
     QLineEdit* edtSex;
     QLineEdit* edtAge;
     QTableWidget* dbgrdh1;
-    QFrame* pnlTXMQD;
-    KioskImage* img4;
-    QLabel* lblTXM;
-    QLineEdit* edtTXM;
+    // The keypad's controls stay null (and m_keys empty) in a variant without the keypad.
+    QFrame* pnlTXMQD = nullptr;
+    KioskImage* img4 = nullptr;
+    QLabel* lblTXM = nullptr;
+    QLineEdit* edtTXM = nullptr;
     QList<QPushButton*> m_keys; // btn1 ... btn12, btnTXM
     QTimer* tmrReadICK;
     QTimer* tmrClearInfo;

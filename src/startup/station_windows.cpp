@@ -2,6 +2,7 @@
 
 #include "desk/tfrm_jy_skqd.h"
 #include "kiosk/tfrm_jy_zzqd.h"
+#include "kiosk/tfrm_jy_zzqdnp.h"
 #include "printing/return_receipts.h"
 #include "printing/station_print_destination.h"
 
@@ -10,29 +11,26 @@
 
 namespace {
 
-// A mode window that is not built yet: an empty window with its caption.
-QWidget* emptyWindow(const QString& caption, bool withCaptionBar) {
-    auto* window = new QWidget;
-    window->setWindowTitle(caption);
-    if (!withCaptionBar)
-        window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
-    return window;
+// What the kiosk windows reach outside their layer: the return receipts, printed where the
+// station's own jobs go (Login.INI [PRINT] PDFDIR, or the default printer).
+KioskServices kioskServices(Station& station) {
+    auto destination = std::make_shared<StationPrintDestination>(station);
+    KioskServices services;
+    services.printReturnReceipts = [&station, destination](Query& qry2, Query& qry3) {
+        return PrintReturnReceipts(station, qry2, qry3, *destination);
+    };
+    return services;
 }
 
 } // namespace
 
 TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrinter&) {
     TfrmMain::ChildWindows windows;
-    windows.kiosk = [&station, &db] {
-        // The return receipts go where the station's own print jobs go.
-        auto destination = std::make_shared<StationPrintDestination>(station);
-        KioskServices services;
-        services.printReturnReceipts = [&station, destination](Query& qry2, Query& qry3) {
-            return PrintReturnReceipts(station, qry2, qry3, *destination);
-        };
-        return new TfrmJY_ZZQD(station, db, services);
-    };
+    const KioskServices services = kioskServices(station);
+    windows.kiosk = [&station, &db, services] { return new TfrmJY_ZZQD(station, db, services); };
     windows.desk = [&station, &db] { return new TFrmJY_SKQD(station, db); };
-    windows.itemStatus = [] { return emptyWindow(QStringLiteral("自助取单"), false); };
+    windows.itemStatus = [&station, &db, services] {
+        return new TfrmJY_ZZQDNP(station, db, services);
+    };
     return windows;
 }

@@ -9,6 +9,7 @@
 #include "database/tfrm_db.h"
 #include "demo_database.h"
 #include "desk/desk_statements.h"
+#include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
 #include "messages/error_row.h"
 #include "signin/password_forms.h"
@@ -25,6 +26,7 @@ namespace {
 
 using namespace card_statements;
 using namespace desk_statements;
+using namespace item_status_statements;
 using namespace kiosk_statements;
 using namespace signin_statements;
 using namespace startup_statements;
@@ -109,23 +111,6 @@ QString one(Connection& c, const QString& sql, const Binds& binds = {}) {
     Query q(c);
     open(q, {sql}, binds);
     return q.isEmpty() ? QStringLiteral("<no row>") : q.field(0).asText();
-}
-
-QString itemList(const QString& days) {
-    return "select * from (  select distinct "
-           "a.brxm00,substr(SF_JY_UNION_XMMC00_YBPRYQ(a.ybh000,a.pyrq00),1,100) "
-           "zlxmjc,decode(jgzt00,'8','已打印','9','已打印','6','可打印') JYXMZT,  "
-           "decode(jgzt00,'6','1','8','3','9','3') PX ,a.pyrq00 sqrq00,a.jgzt00  from jy_yw0000 "
-           "a, bm_zlzd00 b  where a.zlxmid=b.zlxmid and a.brid00=:brid00 and mzzybz='0'  and "
-           "CBGRQ0 between to_char(sysdate-" +
-           days +
-           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD')  and SFTJ00='N' and jgzt00 in "
-           "('6','8','9')  union all  select a.brxm00,b.zlxmjc,'检验中' JYXMZT,  '2' PX "
-           ",a.sqrq00,a.jgzt00  from jy_yw0000 a, bm_zlzd00 b  where a.zlxmid=b.zlxmid and "
-           "a.brid00=:brid00 and mzzybz='0'  and sqrq00 between to_char(sysdate-" +
-           days +
-           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD')  and SFTJ00='N' and jgzt00 in "
-           "('1','2','4','5') ) order by PX ,sqrq00 desc";
 }
 
 } // namespace
@@ -330,11 +315,9 @@ void TestDemoStatements::reads_data() {
     add("item-status: printable reports", {itemStatusReports("0")}, p1, 3);
     add("item-status: health-check rows left out", {itemStatusReports("0")},
         {{"brid00", "20000013"}}, 0);
-    add("item-status: reports not yet out",
-        {QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' "
-                        "and  SFTJ00='N' and jgzt00 in ('1','2','4','5') "),
-         " and sqrq00 between to_char(sysdate-0,'YYYYMMDD') and to_char(sysdate,'YYYYMMDD')"},
-        {{"brid00", "20000002"}}, 5);
+    add("item-status: reports not yet out", pendingItems("0"), {{"brid00", "20000002"}}, 5);
+    add("item-status: reports not yet out, health check", pendingItems("0"),
+        {{"brid00", "20000013"}}, 0);
     add("item-status: item list", {itemList("0")}, p1, 4,
         {{"JYXMZT", "可打印"}, {"PX", "1"}, {"BRXM00", "张伟"}});
     add("item-status: item list with joined names", {itemList("0")}, {{"brid00", "20000011"}}, 2,

@@ -1,0 +1,150 @@
+// The item-status kiosk's lookup, printing and what a tick or Enter does with the lookup's
+// outcome. The card cycle around them (polling stopped, clean-up, polling resumed) is the
+// plain kiosk's RunCardCycle.
+#include "kiosk/tfrm_jy_zzqdnp.h"
+
+#include "core/station.h"
+#include "kiosk/item_status_statements.h"
+#include "kiosk/kiosk_statements.h"
+#include "kiosk/lookup_settings.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace {
+
+bool isNoPatient(const QString& id) {
+    return id.isEmpty() || id == QLatin1String("0");
+}
+
+// Puts the statement lines on the query with the patient bound and opens it.
+void openFor(Query& query, const QStringList& lines, const QString& patientId) {
+    query.close();
+    query.clear();
+    for (const QString& line : lines)
+        query.add(line);
+    query.bindValue(QStringLiteral("brid00"), patientId);
+    query.open();
+}
+
+} // namespace
+
+bool TfrmJY_ZZQDNP::FindReportsByCard() {
+    QCoreApplication::processEvents();
+    const QString days = LookupSettings::checkedReportDays(m_station.kiosk);
+    CardReadFlag = QStringLiteral("0");
+    NewPatientFlag = QStringLiteral("1");
+
+    const PatientFromCard found = findPatientOnRoute();
+    const bool magnetic = route() == CardRoute::magnetic;
+    if (found.outcome != PatientFromCard::Found) {
+        // A refused IC card has already emptied the screen (message 0).
+        if (magnetic)
+            ShowKioskMessage(QStringLiteral("6"));
+        return false;
+    }
+    const QString id = found.patientId;
+    if (magnetic && id == QLatin1String("0")) {
+        ShowKioskMessage(QStringLiteral("7"));
+        return false;
+    }
+
+    CardReadFlag = QStringLiteral("1");
+    // The same card still in the reader: the queries stand as they were prepared for it.
+    if (!isNoPatient(id) && id == LastPatientId && m_lookupDoneFor == id) {
+        NewPatientFlag = QStringLiteral("0");
+        return true;
+    }
+    LastPatientId = magnetic ? QString() : id;
+    m_lookupDoneFor.clear();
+
+    if (isNoPatient(id))
+        return false;
+    ItemsFlag = QStringLiteral("0");
+    if (!hasOutpatientItems(id)) {
+        m_lookupDoneFor = id;
+        return false;
+    }
+    showPatientDetails(id);
+
+    using namespace kiosk_statements;
+    using namespace item_status_statements;
+    openFor(m_queries.qry_BGD, {itemStatusReports(days)}, id);
+    openFor(m_queries.qry1, pendingItems(days), id);
+    openFor(qryJYXMXX, {itemList(days)}, id);
+    if (!qryJYXMXX.isEmpty()) {
+        ItemsFlag = QStringLiteral("1");
+        openFor(m_queries.qry2, returnedSpecimens(days, true), id);
+    }
+    // The list is shown from the re-opened query when the cycle shows it.
+    m_lookupDoneFor = id;
+    return true;
+}
+
+void TfrmJY_ZZQDNP::reopenListAndReports() {
+    KioskQueries::reopen(qryJYXMXX);
+    showItemList();
+    KioskQueries::reopen(m_queries.qry_BGD);
+    KioskQueries::reopen(m_queries.qry1);
+}
+
+void TfrmJY_ZZQDNP::runCardLookupAndPrint(CycleTrigger trigger) {
+    // Only a tick and Enter start a cycle here (there is no read-card picture to touch).
+    const bool enter = trigger == CycleTrigger::enter;
+
+    if (FindReportsByCard()) {
+        if (ItemsFlag == QLatin1String("0")) {
+            RzPanel1->hide();
+            ShowPickupPrompt(enter ? QStringLiteral("4") : QStringLiteral("5"));
+        } else {
+            RzPanel1->show();
+            reopenListAndReports();
+        }
+    } else if (CardReadFlag == QLatin1String("0")) {
+        // No card on the reader, or the card was refused.
+        blankScreen();
+        if (!enter)
+            ShowPickupPrompt(QStringLiteral("4"));
+    } else {
+        RzPanel1->hide();
+        ShowPickupPrompt(QStringLiteral("5"));
+    }
+
+    if (!enter && NewPatientFlag == QLatin1String("1"))
+        PrintedFlag = QStringLiteral("0");
+
+    if (RzPanel1->isHidden())
+        return;
+    if (!m_queries.qry_BGD.isEmpty()) {
+        PrintedFlag = QStringLiteral("0");
+        PrintReports();
+        m_station.sleeper->sleep(enter ? 2000 : 3000);
+        PrintedFlag = QStringLiteral("1");
+        ShowPickupPrompt(QStringLiteral("3"));
+        if (!enter)
+            m_station.sleeper->sleep(2000);
+    } else if (enter) {
+        ShowKioskMessage(QStringLiteral("4"));
+        PrintedFlag = QStringLiteral("0");
+    } else {
+        ShowPickupPrompt(QStringLiteral("6"));
+    }
+}
+
+void TfrmJY_ZZQDNP::PrintReports() {
+    ShowPickupPrompt(QStringLiteral("0"));
+    if (m_station.kiosk.SFDYTHD == QLatin1String("Y") && m_services.printReturnReceipts) {
+        try {
+            m_services.printReturnReceipts(m_queries.qry2, m_queries.qry3);
+        } catch (const std::exception&) {
+            // Receipts that fail are the receipts' own matter; the reports still print.
+        }
+    }
+    const int calls = printReportRows();
+    m_station.sleeper->sleep(calls * 4000);
+    ShowPickupPrompt(QStringLiteral("1"));
+    KioskQueries::reopen(m_queries.qry_BGD);
+    KioskQueries::reopen(m_queries.qry1);
+}

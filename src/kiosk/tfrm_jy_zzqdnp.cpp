@@ -1,0 +1,309 @@
+#include "kiosk/tfrm_jy_zzqdnp.h"
+
+#include "core/station.h"
+#include "database/tfrm_db.h"
+#include "kiosk/item_status_pictures.h"
+#include "kiosk/kiosk_widgets.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+QFont boldFont(double pixels) {
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(qMax(1, int(std::lround(pixels))));
+    font.setBold(true);
+    return font;
+}
+
+QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+// A legend entry: the status colour behind a caption that reads on it.
+QString legendStyle(const QColor& background, const QColor& text) {
+    return QStringLiteral("background: %1; color: %2; border-radius: 4px;")
+        .arg(background.name(), text.name());
+}
+
+const QString crlf = QStringLiteral("\r\n");
+
+} // namespace
+
+TfrmJY_ZZQDNP::TfrmJY_ZZQDNP(Station& station, TfrmDB& db, KioskServices services, QWidget* parent)
+    : TfrmJY_ZZQD(station, db, std::move(services), itemStatusVariant(), parent),
+      qryJYXMXX(db.DBHis) {
+    // No touch trigger: the read-card picture and its frame never show.
+    shp1->hide();
+    img5->hide();
+    buildItemStatusControls();
+}
+
+TfrmJY_ZZQDNP::~TfrmJY_ZZQDNP() = default;
+
+TfrmJY_ZZQD::Variant TfrmJY_ZZQDNP::itemStatusVariant() {
+    Variant variant;
+    variant.name = QStringLiteral("frmJY_ZZQDNP");
+    variant.keypad = false;
+    variant.readCardPicture = false;
+    variant.pollingMs = 500;
+    variant.alwaysResumePolling = true;
+    variant.cardReading = CardReadingStyle::itemStatusKiosk;
+    return variant;
+}
+
+void TfrmJY_ZZQDNP::buildItemStatusControls() {
+    RzPanel1 = new QFrame(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setStyleSheet(QStringLiteral("QFrame#RzPanel1 { background: transparent; }"));
+
+    RzPanel2 = new QFrame(RzPanel1);
+    RzPanel2->setObjectName(QStringLiteral("RzPanel2"));
+    RzPanel2->setStyleSheet(QStringLiteral("QFrame#RzPanel2 { background: #e8f1f5; }"));
+    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("检验项目信息："), RzPanel2);
+    Label1->setStyleSheet(QStringLiteral("color: black;"));
+
+    RzPanel3 = new QFrame(RzPanel1);
+    RzPanel3->setObjectName(QStringLiteral("RzPanel3"));
+    RzPanel3->setStyleSheet(QStringLiteral("QFrame#RzPanel3 { background: #e8f1f5; }"));
+    Label2 = namedLabel(QStringLiteral("Label2"), QStringLiteral("检验项目状态："), RzPanel3);
+    Label5 = namedLabel(QStringLiteral("Label5"), QStringLiteral("已打印"), RzPanel3);
+    Label5->setStyleSheet(legendStyle(Qt::red, Qt::white));
+    Label4 = namedLabel(QStringLiteral("Label4"), QStringLiteral("检验中"), RzPanel3);
+    Label4->setStyleSheet(legendStyle(Qt::blue, Qt::white));
+    Label3 = namedLabel(QStringLiteral("Label3"), QStringLiteral("可打印"), RzPanel3);
+    Label3->setStyleSheet(legendStyle(Qt::yellow, Qt::black));
+    for (QLabel* legend : {Label5, Label4, Label3})
+        legend->setAlignment(Qt::AlignCenter);
+
+    DBGridEh1 = new QTableWidget(0, 3, RzPanel1);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setHorizontalHeaderLabels(
+        {QStringLiteral("姓名"), QStringLiteral("检验项目名称"), QStringLiteral("项目状态")});
+    DBGridEh1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    DBGridEh1->verticalHeader()->hide();
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // No selection and no focus: a highlighted row would hide its status colour.
+    DBGridEh1->setSelectionMode(QAbstractItemView::NoSelection);
+    DBGridEh1->setFocusPolicy(Qt::NoFocus);
+    DBGridEh1->setWordWrap(true);
+    DBGridEh1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    RzPanel4 = new QFrame(this);
+    RzPanel4->setObjectName(QStringLiteral("RzPanel4"));
+    RzPanel4->setStyleSheet(QStringLiteral("QFrame#RzPanel4 { background: transparent; }"));
+    LblTSXX = namedLabel(QStringLiteral("LblTSXX"), QStringLiteral("提示信息："), RzPanel4);
+    LblTSXX->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+    LblTSXX->setWordWrap(true);
+    LblTSXX->hide();
+    // The message line lives in the prompt panel here.
+    lblInfo->setParent(RzPanel4);
+    lblInfo->setWordWrap(true);
+    lblInfo->show();
+}
+
+void TfrmJY_ZZQDNP::placeControls() {
+    // As the plain kiosk: one scale for places and sizes, the design area centred across the
+    // width and kept at the top.
+    const double s = qMin(width() / double(DesignWidth), height() / double(DesignHeight));
+    const double left = (width() - DesignWidth * s) / 2;
+    auto px = [](double v) { return int(std::lround(v)); };
+    auto at = [&](int x, int y, int w, int h) {
+        return QRect(px(left + x * s), px(y * s), px(w * s), px(h * s));
+    };
+
+    img1->setGeometry(rect());
+    img1->setPixmap(ItemStatusBackground(size(), s, left));
+    img1->lower();
+    img2->setGeometry(at(896, 384, 113, 137));
+    img3->setGeometry(at(144, 76, 25, 25));
+    edtICKH->setFont(boldFont(19 * s));
+    edtICKH->setGeometry(at(704, 496, 187, 27));
+
+    // The list panel keeps its design place, its height held to the screen.
+    QRect list = at(0, 192, 457, 489);
+    list.setBottom(qMin(list.bottom(), height() - 1 - px(4 * s)));
+    RzPanel1->setGeometry(list);
+    const int title = px(41 * s);
+    const int legend = px(25 * s);
+    RzPanel2->setGeometry(0, 0, list.width(), title);
+    Label1->setFont(boldFont(19 * s));
+    Label1->setGeometry(px(8 * s), 0, list.width() - px(8 * s), title);
+    RzPanel3->setGeometry(0, list.height() - legend, list.width(), legend);
+    const QFont legendFont = boldFont(14 * s);
+    const int chipHeight = legend - px(4 * s);
+    Label2->setFont(legendFont);
+    Label2->setGeometry(px(6 * s), 0, px(134 * s), legend);
+    Label5->setGeometry(px(141 * s), px(2 * s), px(66 * s), chipHeight);
+    Label4->setGeometry(px(213 * s), px(2 * s), px(66 * s), chipHeight);
+    Label3->setGeometry(px(285 * s), px(2 * s), px(66 * s), chipHeight);
+    for (QLabel* chip : {Label5, Label4, Label3})
+        chip->setFont(legendFont);
+
+    DBGridEh1->setGeometry(0, title, list.width(), list.height() - title - legend);
+    DBGridEh1->setFont(boldFont(14 * s));
+    const int columns[] = {102, 249, 88};
+    for (int c = 0; c < 3; ++c) {
+        DBGridEh1->horizontalHeaderItem(c)->setFont(boldFont(19 * s));
+        DBGridEh1->setColumnWidth(c, px(columns[c] * s));
+    }
+    // Rows with some air around the bold text, so that each reads on its own.
+    DBGridEh1->verticalHeader()->setMinimumSectionSize(px(26 * s));
+    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
+    DBGridEh1->resizeRowsToContents();
+
+    const QRect prompt = at(457, 233, 548, 256);
+    RzPanel4->setGeometry(prompt);
+    LblTSXX->setFont(boldFont(32 * s));
+    LblTSXX->setGeometry(px(4 * s), px(11 * s), prompt.width() - px(8 * s), px(44 * s));
+    lblInfo->setFont(boldFont(35 * s));
+    // Room for the three-line prompts below the caption.
+    lblInfo->setGeometry(px(12 * s), px(61 * s), prompt.width() - px(16 * s),
+                         prompt.height() - px(61 * s));
+
+    pnlPrintInfo->raise();
+}
+
+void TfrmJY_ZZQDNP::FormShow() {
+    CenterPatientPanel();
+    RzPanel1->hide();
+    if (m_station.kiosk.JYJK == QLatin1String("TOHIS") ||
+        m_station.kiosk.SFYTMQD == QLatin1String("Y")) {
+        edtICKH->show();
+        edtICKH->setFocus();
+    } else {
+        edtICKH->hide();
+    }
+    ShowKioskMessage(QStringLiteral("0"));
+}
+
+CardRoute TfrmJY_ZZQDNP::route() const {
+    // No external-register route here: "TO_ZHIYHIS" reads IC cards like any other value.
+    return m_station.kiosk.JYJK == QLatin1String("TOHIS") ? CardRoute::magnetic : CardRoute::icCard;
+}
+
+void TfrmJY_ZZQDNP::showInfo(const QString& text) {
+    lblInfo->setText(text);
+    LblTSXX->show();
+    lblInfo->repaint();
+}
+
+void TfrmJY_ZZQDNP::clearPatientScreen() {
+    pnlPrintInfo->hide();
+    LblTSXX->hide();
+    lblInfo->clear();
+    edtName->clear();
+    edtAge->clear();
+    edtSex->clear();
+}
+
+void TfrmJY_ZZQDNP::blankScreen() {
+    LblTSXX->hide();
+    lblInfo->clear();
+    RzPanel1->hide();
+}
+
+void TfrmJY_ZZQDNP::ShowKioskMessage(const QString& number) {
+    ClearTickCount = 0;
+    tmrClearInfo->stop();
+    if (number == QLatin1String("0")) {
+        clearPatientScreen();
+    } else if (number == QLatin1String("4")) {
+        showInfo(PrintedFlag == QLatin1String("1")
+                     ? QStringLiteral("已打印过报告，") + crlf + QStringLiteral("请取卡...")
+                     : QStringLiteral("无报告可以打印，") + crlf +
+                           QStringLiteral("如有疑问请询问前台或检验科..."));
+    } else if (number == QLatin1String("6")) {
+        showInfo(QStringLiteral("读卡出错,请重新读卡！"));
+    } else if (number == QLatin1String("7")) {
+        showInfo(QStringLiteral("无效卡或未开卡，请联系管理员，请取卡！"));
+    }
+}
+
+void TfrmJY_ZZQDNP::ShowPickupPrompt(const QString& number) {
+    const QString reports = QString::number(m_queries.qry_BGD.recordCount());
+    const QString done = QStringLiteral("操作完成、请取卡,谢谢您的使用！");
+    if (number == QLatin1String("0")) {
+        showInfo(QStringLiteral("您有") + reports + QStringLiteral("份报告单正在打印、请稍等。"));
+    } else if (number == QLatin1String("1")) {
+        showInfo(QStringLiteral("您的") + reports + QStringLiteral("报告单已经打印完了！"));
+    } else if (number == QLatin1String("3")) {
+        showInfo(done);
+    } else if (number == QLatin1String("4")) {
+        clearPatientScreen();
+    } else if (number == QLatin1String("5")) {
+        showInfo(QStringLiteral("对不起！您没有检验项目,请取卡！"));
+    } else if (number == QLatin1String("6")) {
+        showInfo(PrintedFlag == QLatin1String("1")
+                     ? done
+                     : QStringLiteral("无报告可以打印或者已打印过，") + crlf +
+                           QStringLiteral("如有疑问请询问前台或检验科。") + crlf +
+                           QStringLiteral("请取卡！"));
+    }
+}
+
+void TfrmJY_ZZQDNP::DBGridEh1GetCellParams(const QString& jgzt00, QColor& background) const {
+    switch (jgzt00.isEmpty() ? 0 : jgzt00.at(0).unicode()) {
+    case '1':
+    case '2':
+    case '4':
+    case '5':
+        background = Qt::blue;
+        break;
+    case '6':
+        background = Qt::yellow;
+        break;
+    case '8':
+    case '9':
+        background = Qt::red;
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmJY_ZZQDNP::showItemList() {
+    DBGridEh1->setRowCount(0);
+    if (!qryJYXMXX.isOpen())
+        return;
+    const QStringList columns = {QStringLiteral("BRXM00"), QStringLiteral("ZLXMJC"),
+                                 QStringLiteral("JYXMZT")};
+    const QColor gridColour = DBGridEh1->palette().color(QPalette::Base);
+    DBGridEh1->setRowCount(qryJYXMXX.recordCount());
+    int row = 0;
+    for (qryJYXMXX.first(); !qryJYXMXX.eof(); qryJYXMXX.next(), ++row) {
+        QColor background = gridColour;
+        try {
+            DBGridEh1GetCellParams(qryJYXMXX.asText(QStringLiteral("jgzt00")), background);
+        } catch (const std::exception&) {
+            // A row whose status cannot be read keeps the grid's colour.
+        }
+        // Text that reads on its background from a step away.
+        const int luminance =
+            (299 * background.red() + 587 * background.green() + 114 * background.blue()) / 1000;
+        const QColor text = luminance < 140 ? QColor(Qt::white) : QColor(Qt::black);
+        for (int c = 0; c < columns.size(); ++c) {
+            QString value;
+            try {
+                value = qryJYXMXX.asText(columns[c]);
+            } catch (const std::exception&) {
+            }
+            auto* item = new QTableWidgetItem(value);
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setBackground(background);
+            item->setForeground(text);
+            DBGridEh1->setItem(row, c, item);
+        }
+    }
+    qryJYXMXX.first();
+    DBGridEh1->resizeRowsToContents();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "database/query.h"
+#include "kiosk/tfrm_jy_zzqd.h"
+
+#include <QColor>
+
+class QTableWidget;
+
+// The item-status kiosk: a kiosk for a card left in the reader. It polls every 500 ms, shows
+// the patient's lab items of the report window in a coloured list (printed red, in the
+// laboratory blue, printable yellow), prints the printable reports and return receipts once,
+// and then keeps asking the patient to take the card. It has no keypad, no read-card picture
+// and no spoken count, and its messages stay until the next one replaces them (no pauses).
+//
+// The card cycle (polling stopped, the lookup, clean-up, polling resumed) is the plain kiosk's;
+// this window brings its own lookup, printing, messages and what a tick or Enter does with the
+// lookup's outcome.
+class TfrmJY_ZZQDNP : public TfrmJY_ZZQD {
+    Q_OBJECT
+public:
+    // The design places are for this client area; they are scaled to the window's size.
+    static constexpr int DesignWidth = 1016;
+    static constexpr int DesignHeight = 687;
+
+    TfrmJY_ZZQDNP(Station& station, TfrmDB& db, KioskServices services, QWidget* parent = nullptr);
+    ~TfrmJY_ZZQDNP() override;
+
+    void FormShow() override;
+    // This window's own table ("0", "4", "6", "7"); no pause.
+    void ShowKioskMessage(const QString& number) override;
+    // The prompts of a pickup ("0", "1", "3" ... "6"); no pause.
+    void ShowPickupPrompt(const QString& number);
+
+    bool FindReportsByCard() override;
+    void PrintReports() override;
+    CardRoute route() const override;
+
+    // The background of a list row by the first character of its status: blue in the
+    // laboratory ("1", "2", "4", "5"), yellow printable ("6"), red printed ("8", "9"); any other
+    // status leaves `background` as it is.
+    void DBGridEh1GetCellParams(const QString& jgzt00, QColor& background) const;
+
+    Query qryJYXMXX;
+
+    // "0" or "1", as the cycle sets them.
+    QString CardReadFlag = QStringLiteral("0");
+    QString NewPatientFlag = QStringLiteral("1");
+    QString ItemsFlag = QStringLiteral("0");
+    QString PrintedFlag = QStringLiteral("0");
+
+protected:
+    void placeControls() override;
+    void runCardLookupAndPrint(CycleTrigger trigger) override;
+
+private:
+    // What this window changes in the plain kiosk it is built on.
+    static Variant itemStatusVariant();
+    void buildItemStatusControls();
+    // Shows a text in the message line with the prompt caption, or empties both.
+    void showInfo(const QString& text);
+    void clearPatientScreen();
+    // Hides LblTSXX and the list and empties the message line (a tick or Enter without a card).
+    void blankScreen();
+    // Closes and opens the list, qry_BGD and qry1 again, and shows the list's fresh rows.
+    void reopenListAndReports();
+    // Fills DBGridEh1 from qryJYXMXX.
+    void showItemList();
+
+    // Whom the queries were last prepared for, completely (empty after a lookup that failed
+    // half-way): the same card shortcut is only sound for that patient.
+    QString m_lookupDoneFor;
+
+    QFrame* RzPanel1;
+    QFrame* RzPanel2;
+    QFrame* RzPanel3;
+    QFrame* RzPanel4;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QTableWidget* DBGridEh1;
+    QLabel* LblTSXX;
+};

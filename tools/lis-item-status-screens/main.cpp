@@ -1,0 +1,145 @@
+// lis-item-status-screens: renders the item-status kiosk on the demo database to PNG files for
+// review: a pickup with the coloured list (printable, in the laboratory, printed) and its
+// take-card prompt, a list with nothing printable, and a card without lab items; at 1366 x 768
+// and at 1920 x 1080.
+//   lis-item-status-screens FOLDER        (run it on a display, e.g. under xvfb-run)
+#include "cards/card_kind_table.h"
+#include "cards/card_reader_library.h"
+#include "database/tfrm_db.h"
+#include "demo_database.h"
+#include "kiosk/tfrm_jy_zzqdnp.h"
+#include "platform/gbk.h"
+#include "printing/report_library.h"
+#include "support/test_station.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+// The simulated reader: the card on port 1 is a text file in the library's card folder.
+class SimulatedReader {
+public:
+    SimulatedReader() {
+        QFile::copy(QStringLiteral(ICK_DLL_PATH), m_dir.filePath(CardReaderLibrary::fileName()));
+        writeGbk(m_dir.filePath(QStringLiteral("ICK_DLL.ini")),
+                 QStringLiteral("[ICK_DLL]\r\nCardFolder=cards\r\nVersion=1\r\n"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("cards"));
+        library = std::make_shared<CardReaderLibrary>();
+        library->load(m_dir.path());
+    }
+    // A hospital IC card of the demo: its inner number has "8" in front.
+    void put(const QString& number) {
+        QString inner = number;
+        inner[0] = QLatin1Char('8');
+        writeGbk(m_dir.filePath(QStringLiteral("cards/COM1.txt")),
+                 QStringLiteral("KIND=SLE4442\r\nNUMBER=%1\r\nINNER=%2\r\n").arg(number, inner));
+    }
+    std::shared_ptr<CardReaderLibrary> library;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The site's library prints elsewhere; for the pictures the reports are only handed over.
+class HandedOverLibrary : public ReportLibrary {
+public:
+    int PrintResult(quintptr, Connection&, const QString&, const QString&, const QString&,
+                    const QString&, const QString&, const QString&, int) override {
+        return 0;
+    }
+};
+
+bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
+    QTemporaryDir site;
+    TestStation station;
+    station.programFolder = site.path();
+    station.currentFolder = site.path();
+    QDir::setCurrent(site.path());
+    station.keys = StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
+    const QString dbPath = site.filePath(QStringLiteral("demo.db"));
+    DemoDatabaseOptions options;
+    options.keys = station.keys;
+    buildDemoDatabase(dbPath, options);
+
+    TfrmDB db(station, site.path());
+    db.Timer1.stop();
+    db.DBHis.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:demo.db"));
+    db.DBHis.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
+    db.DBHis.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(dbPath, station.keys));
+    db.DBHis.open();
+
+    station.cardReader = reader.library;
+    station.site.ICK.COM = QStringLiteral("1;");
+    station.site.ICK.ICKJ = QStringLiteral("MW-RD-SD;");
+    station.site.ICK.BRKL = QStringLiteral("ALL;");
+    BuildReaderConfiguration(station, db);
+    station.reportLibrary = std::make_shared<HandedOverLibrary>();
+    station.kiosk.ZZQDSFNPFS = QStringLiteral("Y");
+    station.kiosk.SFZDDK = QStringLiteral("N"); // the pictures are taken between the ticks
+    station.kiosk.BGQJTYX = QStringLiteral("0");
+    const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+
+    TfrmJY_ZZQDNP window(station, db, KioskServices{});
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.resize(size);
+    window.show();
+    settle();
+
+    // Zhang Wei: two printable reports, one in the laboratory, one printed before. The picture
+    // is taken at the pause after the take-card prompt.
+    bool ok = true;
+    int pause = 0;
+    station.recordedSleeper()->onSleep = [&](int) {
+        if (++pause == 3)
+            ok &= window.grab().save(out.filePath(QStringLiteral("item-status-pickup") + suffix));
+    };
+    reader.put(QStringLiteral("110000100000001"));
+    window.tmrReadICKTimer();
+    station.recordedSleeper()->onSleep = nullptr;
+
+    // Li Na: items in the laboratory only, nothing printable.
+    reader.put(QStringLiteral("110000100000002"));
+    window.tmrReadICKTimer();
+    settle();
+    ok &=
+        window.grab().save(out.filePath(QStringLiteral("item-status-nothing-printable") + suffix));
+
+    // Ma Chao: health-check items only.
+    reader.put(QStringLiteral("110000100000013"));
+    window.tmrReadICKTimer();
+    settle();
+    ok &= window.grab().save(out.filePath(QStringLiteral("item-status-no-items") + suffix));
+    QDir::setCurrent(QDir::tempPath());
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        QTextStream(stderr) << "usage: lis-item-status-screens FOLDER\n";
+        return 2;
+    }
+    const QDir out(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])));
+    out.mkpath(QStringLiteral("."));
+    SimulatedReader reader;
+    bool ok = true;
+    for (const QSize& size : {QSize(1366, 768), QSize(1920, 1080)})
+        ok &= renderAt(size, out, reader);
+    QTextStream(stdout) << (ok ? "saved in " : "could not save in ") << out.absolutePath() << "\n";
+    return ok ? 0 : 1;
+}
