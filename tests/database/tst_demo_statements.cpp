@@ -314,6 +314,8 @@ void TestDemoStatements::reads_data() {
         {{"ygbh00", "1001"}, {"txm000", "199999999999"}}, 0);
     add("desk by registration number", {deskByRegistration(kUnprinted)},
         {{"ygbh00", "1001"}, {"zyhghh", "M000001"}}, 5, {{"RN", "1"}});
+    add("desk: patient of a card", {kPatientOfCard}, {{"mzkid0", "000061000001"}}, 1,
+        {{"BRID00", "20000001"}});
     add("desk: card patient has requests", {kRequestCount}, {{"brid00", "20000013"}}, 1,
         {{"#0", "0"}});
     add("desk by card", {deskByCard(kCardUnprinted)}, {{"ygbh00", "1001"}, {"brid00", "20000001"}},
