@@ -5,6 +5,7 @@
 #include "database/connection.h"
 #include "database/query.h"
 #include "printing/page_target.h"
+#include "printing/printing_statements.h"
 #include "printing/receipt_holder.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ ReceiptOutcome printReceipt(Station& station, Connection& hisDb, const QString& 
     TFrmJY_TXMDY0 holder(hisDb);
     holder.Qry_yw.close();
     holder.Qry_yw.clear();
-    holder.Qry_yw.add(kReturnReceiptStatement);
+    holder.Qry_yw.add(printing_statements::kReturnReceipt);
     holder.Qry_yw.bindValue(QStringLiteral("TXM000"), barcode);
     holder.Qry_yw.open();
     if (holder.Qry_yw.isEmpty())
@@ -72,10 +73,7 @@ bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestin
             // Only a receipt that reached paper is counted.
             if (outcome != ReceiptOutcome::Printed)
                 continue;
-            execute(qry3,
-                    QStringLiteral("update jy_yw0000 set dycs00=nvl(dycs00,0)+1 where "
-                                   "brid00=:BRID00 and TXM000=:TXM000 "),
-                    patient, barcode);
+            execute(qry3, printing_statements::kReceiptPrintCount, patient, barcode);
             execute(qry3, QStringLiteral("commit"));
             result = true;
         }

@@ -16,10 +16,5 @@ class PrintDestination;
 // layout file is missing, or on a database error (what was not committed is rolled back).
 bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestination& printer);
 
-// The receipt query of one returned specimen: a constant empty hospital-name column YYMC00
-// followed by every column of the receipt view, for the barcode bound as :TXM000.
-inline const QString kReturnReceiptStatement =
-    QStringLiteral("select '' YYMC00,A.*     from VW_JY_BBTHDY  A where TXM000=:TXM000 ");
-
 // The layout file of the receipts, in the program folder.
 inline const QString kReturnReceiptLayoutFile = QStringLiteral("JY_BBTHHZD.fr3");

@@ -12,6 +12,7 @@
 #include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
 #include "messages/error_row.h"
+#include "printing/printing_statements.h"
 #include "signin/password_forms.h"
 #include "signin/signin_statements.h"
 #include "signin/simple_login.h"
@@ -28,6 +29,7 @@ using namespace card_statements;
 using namespace desk_statements;
 using namespace item_status_statements;
 using namespace kiosk_statements;
+using namespace printing_statements;
 using namespace signin_statements;
 using namespace startup_statements;
 
@@ -225,41 +227,25 @@ void TestDemoStatements::reads_data() {
         {{"VALUE0", "1001,1002,1003,1004,1006,1007,1008"}});
 
     // Kiosk: finding the patient.
-    add("magnetic card",
-        {"SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = (SELECT ZYHGHH FROM JY_YW0000 WHERE "
-         "MZKID0=:mzkid0 AND ROWNUM=1)"},
-        {{"mzkid0", "000061000001"}}, 1, {{"BRID00", "20000001"}});
-    add("hospital card as outpatient card id",
-        {"SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = (SELECT ZYHGHH FROM JY_YW0000 WHERE "
-         "MZKID0=:mzkid0 AND ROWNUM=1)"},
-        {{"mzkid0", "110000100000002"}}, 1, {{"BRID00", "20000002"}});
-    add("external register, card id on the requests",
-        {"SELECT BRID00 FROM BM_BRXXB0 WHERE BRID00 = (SELECT BRID00 FROM JY_YW0000 WHERE "
-         "MZKID0=:mzkid0 AND ROWNUM=1)"},
-        {{"mzkid0", "88000007"}}, 1, {{"BRID00", "20000007"}});
-    const QString registerPatient = QStringLiteral(
-        "SELECT BRID00 FROM BM_BRXXB0 WHERE trim(BRBLH0) = (SELECT trim(nvl(CASE_NO, sick_id)) "
-        "case_no FROM sick_basic_info WHERE trim(ic_card_id)=:card AND ROWNUM=1)");
-    const QString registerCase =
-        QStringLiteral("SELECT trim(nvl(CASE_NO, sick_id)) case_no FROM sick_basic_info WHERE "
-                       "trim(ic_card_id)=:card AND ROWNUM=1");
-    add("external register, patient by case number", {registerPatient}, {{"card", "88000008"}}, 1,
-        {{"BRID00", "20000008"}});
-    add("external register, case without patient", {registerPatient}, {{"card", "88000009"}}, 0);
-    add("external register, case number", {registerCase}, {{"card", "88000009"}}, 1,
+    add("magnetic card", {kPatientByMagneticCard}, {{"key", "000061000001"}}, 1,
+        {{"BRID00", "20000001"}});
+    add("hospital card as outpatient card id", {kPatientByMagneticCard},
+        {{"key", "110000100000002"}}, 1, {{"BRID00", "20000002"}});
+    add("external register, card id on the requests", {kPatientByOutpatientCard},
+        {{"key", "88000007"}}, 1, {{"BRID00", "20000007"}});
+    add("external register, patient by case number", {kPatientByRegisterCard},
+        {{"key", "88000008"}}, 1, {{"BRID00", "20000008"}});
+    add("external register, case without patient", {kPatientByRegisterCard}, {{"key", "88000009"}},
+        0);
+    add("external register, case number", {kRegisterCaseOfCard}, {{"key", "88000009"}}, 1,
         {{"CASE_NO", "S0000009"}});
-    add("external register, unknown card", {registerCase}, {{"card", "12345678"}}, 0);
-    const QString items =
-        QStringLiteral("select count(*) from jy_yw0000 where mzzybz='0' AND BRID00=:brid00 ");
-    add("outpatient items", {items}, {{"brid00", "20000001"}}, 1, {{"#0", "10"}});
-    add("no outpatient items", {items}, {{"brid00", "20000006"}}, 1, {{"#0", "0"}});
-    add("patient details", {"SELECT * FROM BM_BRXXB0 WHERE BRID00 = :brid00"},
-        {{"brid00", "20000001"}}, 1,
+    add("external register, unknown card", {kRegisterCaseOfCard}, {{"key", "12345678"}}, 0);
+    add("outpatient items", {kOutpatientItemCount}, {{"brid00", "20000001"}}, 1, {{"#0", "10"}});
+    add("no outpatient items", {kOutpatientItemCount}, {{"brid00", "20000006"}}, 1, {{"#0", "0"}});
+    add("patient details", {kPatientDetails}, {{"brid00", "20000001"}}, 1,
         {{"BRXM00", "张伟"}, {"BRXB00", "男"}, {"BRCSRQ", "19800512"}});
-    add("age", {"SELECT SF_BQ_CSRQTONL(:brcsrq) FROM DUAL"}, {{"brcsrq", "19800512"}}, 1,
-        {{"#0", "43岁"}});
-    add("age of an infant", {"SELECT SF_BQ_CSRQTONL(:brcsrq) FROM DUAL"}, {{"brcsrq", day(-20)}}, 1,
-        {{"#0", "20天"}});
+    add("age", {kPatientAge}, {{"brcsrq", "19800512"}}, 1, {{"#0", "43岁"}});
+    add("age of an infant", {kPatientAge}, {{"brcsrq", day(-20)}}, 1, {{"#0", "20天"}});
 
     // Kiosk: the four queries.
     const Binds p1{{"brid00", "20000001"}};
@@ -286,30 +272,22 @@ void TestDemoStatements::reads_data() {
     add("reports not yet out, none", pendingByCard("0", "0"), {{"brid00", "20000005"}}, 0);
     add("not yet collected, today", uncollectedByCard("0", "0"), {{"brid00", "20000003"}}, 1);
     add("not yet collected, three days", uncollectedByCard("3", "0"), {{"brid00", "20000003"}}, 2);
-    add("barcode", {"select distinct brid00 from jy_yw0000 where TXM000 = :txm000 "},
-        {{"txm000", "100000000102"}}, 1, {{"BRID00", "20000001"}});
-    add("unknown barcode", {"select distinct brid00 from jy_yw0000 where TXM000 = :txm000 "},
-        {{"txm000", "199999999999"}}, 0);
+    add("barcode", {kPatientByBarcode}, {{"txm000", "100000000102"}}, 1, {{"BRID00", "20000001"}});
+    add("unknown barcode", {kPatientByBarcode}, {{"txm000", "199999999999"}}, 0);
     add("printable reports by barcode", {kioskReportsByBarcode("0")}, p1, 3, {{"YBH000", "0001"}});
-    const QString pendingByBarcode =
-        QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' and "
-                       "jgzt00 in ('0','2','1','4','5') ");
     add("reports not yet out by barcode, uncollected count",
-        {pendingByBarcode, pendingByBarcodeWindow("0", "0")}, {{"brid00", "20000003"}}, 1);
+        {kPendingByBarcodeHead, pendingByBarcodeWindow("0", "0")}, {{"brid00", "20000003"}}, 1);
     add("not yet collected by barcode",
-        {uncollectedByCard("0", "0").constFirst(), pendingByBarcodeWindow("0", "0")},
-        {{"brid00", "20000003"}}, 1);
-    add("receipt", {"select '' YYMC00,A.*     from VW_JY_BBTHDY  A where TXM000=:txm000 "},
-        {{"txm000", "100000000105"}}, 1,
+        {uncollectedByBarcodeHead(), pendingByBarcodeWindow("0", "0")}, {{"brid00", "20000003"}},
+        1);
+    add("receipt", {kReturnReceipt}, {{"TXM000", "100000000105"}}, 1,
         {{"YYMC00", ""},
          {"BRXM00", "张伟"},
          {"THYY00", "标本溶血，请重新采集"},
          {"THRXM0", "王凤"},
          {"BBSDRQ", kTodayText},
          {"BQMC00", "内科门诊"}});
-    add("receipt without return record",
-        {"select '' YYMC00,A.*     from VW_JY_BBTHDY  A where TXM000=:txm000 "},
-        {{"txm000", "100000001001"}}, 0);
+    add("receipt without return record", {kReturnReceipt}, {{"TXM000", "100000001001"}}, 0);
 
     // Item-status kiosk.
     add("item-status: printable reports", {itemStatusReports("0")}, p1, 3);
@@ -336,9 +314,10 @@ void TestDemoStatements::reads_data() {
         {{"ygbh00", "1001"}, {"txm000", "199999999999"}}, 0);
     add("desk by registration number", {deskByRegistration(kUnprinted)},
         {{"ygbh00", "1001"}, {"zyhghh", "M000001"}}, 5, {{"RN", "1"}});
-    add("desk: card patient has requests",
-        {"select count(*) from jy_yw0000 where mzzybz='0' and BRID00=:brid00 and SFTJ00='N'"},
-        {{"brid00", "20000013"}}, 1, {{"#0", "0"}});
+    add("desk: patient of a card", {kPatientOfCard}, {{"mzkid0", "000061000001"}}, 1,
+        {{"BRID00", "20000001"}});
+    add("desk: card patient has requests", {kRequestCount}, {{"brid00", "20000013"}}, 1,
+        {{"#0", "0"}});
     add("desk by card", {deskByCard(kCardUnprinted)}, {{"ygbh00", "1001"}, {"brid00", "20000001"}},
         6, {{"PYRQ00", day(-8)}, {"DYCS00", ""}});
     add("desk by card, confidential without right", {deskByCard(kCardUnprinted)},
@@ -347,14 +326,7 @@ void TestDemoStatements::reads_data() {
         {{"ygbh00", "1001"}, {"brid00", "20000011"}}, 2, {{"YBH000", "0061"}, {"YXDY00", "Y"}});
     add("desk by card, name colour", {deskByCard(kCardUnprinted)},
         {{"ygbh00", "0"}, {"brid00", "20000012"}}, 2, {{"BGYSZ0", "255,200,200"}});
-    add("sample header",
-        {"select a.*,SUBSTR(a.BRLX00,1,1)||' '||SUBSTR(a.brlx00,2,1)||' 号:' "
-         "BRLXMC,SUBSTR(a.sqrq00,1,4)||'.'||SUBSTR(a.sqrq00,5,2)||'.'||SUBSTR(a.sqrq00,7,2) "
-         "SQ0000,SUBSTR(a.PYRQ00,1,4)||'.'||SUBSTR(a.PYRQ00,5,2)||'.'||SUBSTR(a.PYRQ00,7,2) "
-         "PY0000,SUBSTR(a.CBGRQ0,1,4)||'.'||SUBSTR(a.CBGRQ0,5,2)||'.'||SUBSTR(a.CBGRQ0,7,2) "
-         "BG0000  from vw_jy_yw0000 a  WHERE ybh000=:ybh000 and pyrq00=:pyrq00 AND SFTJ00 = 'N' "
-         "AND rownum=1"},
-        {{"ybh000", "0001"}, {"pyrq00", kTodayText}}, 1,
+    add("sample header", {kSampleHeader}, {{"ybh000", "0001"}, {"pyrq00", kTodayText}}, 1,
         {{"BRLXMC", "门 诊 号:"},
          {"SQ0000", "2024.03.15"},
          {"PY0000", "2024.03.15"},
@@ -365,10 +337,7 @@ void TestDemoStatements::reads_data() {
          {"ZYHGHH", "M000001"},
          {"BBMC00", "全血"},
          {"ZDMC00", "上呼吸道感染"}});
-    const QStringList results = {
-        "SELECT ROWNUM RN, A.* FROM (SELECT * FROM VW_JY_JYJG00  WHERE ybh000=:ybh000 and "
-        "pyrq00=:pyrq00",
-        " ORDER BY DYSX00) A"};
+    const QStringList results = {kResultsLine1, kResultsLine2};
     add("ordinary results", results, {{"ybh000", "0001"}, {"pyrq00", kTodayText}}, 5,
         {{"RN", "1"},
          {"BZBM00", "WBC"},
@@ -379,28 +348,19 @@ void TestDemoStatements::reads_data() {
          {"CKFW00", "3.5-9.5"},
          {"JYFF00", "电阻抗法"}});
     add("ordinary results of a culture", results, {{"ybh000", "0051"}, {"pyrq00", kTodayText}}, 0);
-    const QStringList organisms = {
-        "SELECT distinct  PYRQ00,YBH000,XJID00,XJYWMC,ZWMC00,XJJG00,BBBZ00,JGZT00,XJMS00",
-        " FROM VW_JY_XJJG00 WHERE YBH000=:YBH000 AND PYRQ00=:PYRQ00"};
+    const QStringList organisms = {kOrganismsLine1, kOrganismsLine2};
     add("organisms", organisms, {{"YBH000", "0051"}, {"PYRQ00", kTodayText}}, 2,
         {{"BBBZ00", "中段尿"}, {"JGZT00", "6"}});
     add("organisms of a culture without findings", organisms,
         {{"YBH000", "0052"}, {"PYRQ00", kTodayText}}, 0);
-    add("sensitivities",
-        {" select rownum,JG.* from (select "
-         "B.XH0000,B.ZWMC00,B.MCSX00,a.YMJG00,a.YMJGKB,a.YMSM00,a.JGBZ00,a.bgjgid,A.KSSID0,A."
-         "XJJG00,B.ZWMC00 as KSSMC0 from JY_XJBGJG a,JY_KSSZD0 B where B.KSSID0=A.KSSID0  AND "
-         "XJID00=:xjid00 AND YBH000=:ybh000  AND PYRQ00=:pyrq00 ORDER BY XH0000) JG "},
+    add("sensitivities", {kSensitivities},
         {{"xjid00", "ECO"}, {"ybh000", "0051"}, {"pyrq00", kTodayText}}, 10,
         {{"ROWNUM", "1"},
          {"KSSMC0", "氨苄西林"},
          {"YMJG00", ">=32"},
          {"YMSM00", "耐药"},
          {"KSSID0", "AMP"}});
-    add("comments",
-        {"SELECT DISTINCT LCPY00,ZJPY00,BZ0000 FROM JY_XJJGPY  WHERE YBH000=:ybh000  AND "
-         "PYRQ00=:pyrq00"},
-        {{"ybh000", "0051"}, {"pyrq00", kTodayText}}, 1,
+    add("comments", {kComments}, {{"ybh000", "0051"}, {"pyrq00", kTodayText}}, 1,
         {{"LCPY00", "中段尿标本，送检及时，符合培养要求。"}});
 }
 
@@ -595,10 +555,7 @@ void TestDemoStatements::receiptCounting() {
     // Each receipt printed counts on every request row of its specimen; at the limit of 2 the
     // specimen no longer shows.
     for (int printed = 1; printed <= 2; ++printed) {
-        exec(qry3,
-             {"update jy_yw0000 set dycs00=nvl(dycs00,0)+1 where brid00=:brid00 and "
-              "TXM000=:txm000 "},
-             {{"brid00", "20000001"}, {"txm000", "100000000105"}});
+        exec(qry3, {kReceiptPrintCount}, {{"BRID00", "20000001"}, {"TXM000", "100000000105"}});
         exec(qry3, {QStringLiteral("commit")});
         QCOMPARE(one(site.his, "select DYCS00 from JY_YW0000 where TXM000='100000000105'"),
                  QString::number(printed));

@@ -1,4 +1,5 @@
 #include "database/oracle_sql_adapter.h"
+#include "kiosk/kiosk_statements.h"
 
 #include <QtTest>
 
@@ -125,10 +126,9 @@ void TestSqlAdapter::rewrites_data() {
         << "select a from t where d < sysdate + 1/24"
         << "select a from t where d < ORA_DATE_ADD(ORA_SYSDATE() , ( 1* 1.0 /24))";
     QTest::newRow("rownum=1 in a subquery limits the subquery")
+        << kiosk_statements::kPatientByMagneticCard
         << "SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = (SELECT ZYHGHH FROM JY_YW0000 WHERE "
-           "MZKID0=:k AND ROWNUM=1)"
-        << "SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = (SELECT ZYHGHH FROM JY_YW0000 WHERE "
-           "MZKID0=:k AND 1=1 LIMIT 1)";
+           "MZKID0=:key AND 1=1 LIMIT 1)";
     QTest::newRow("rownum first condition") << "select a from t where rownum<=5 and b=1"
                                             << "select a from t where 1=1 and b=1 LIMIT 5";
     QTest::newRow("rownum<N") << "select a from t where rownum < 3"

@@ -6,8 +6,10 @@
 #include "database/tfrm_db.h"
 #include "demo_database.h"
 #include "desk/desk_statements.h"
+#include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
 #include "messages/error_row.h"
+#include "printing/printing_statements.h"
 #include "signin/signin_statements.h"
 #include "startup/startup_statements.h"
 #include "test_support.h"
@@ -22,7 +24,9 @@ namespace {
 
 using namespace card_statements;
 using namespace desk_statements;
+using namespace item_status_statements;
 using namespace kiosk_statements;
+using namespace printing_statements;
 using namespace signin_statements;
 using namespace startup_statements;
 
@@ -126,8 +130,6 @@ void TestStationStatements::statements_data() {
     QTest::addColumn<QStringList>("values"); // name=sample key or name:=literal
     QTest::addColumn<int>("minRows");        // -1: executed, no result
 
-    const QStringList days = {"days:=30"};
-
     QTest::newRow("server session") << QStringList{kServerSession} << QStringList{} << 1;
     QTest::newRow("first session row")
         << sessionRowInsert("kx_Hospital.XT_XTLJ00")
@@ -185,16 +187,10 @@ void TestStationStatements::statements_data() {
     QTest::newRow("desk permission")
         << QStringList{kDeskPermissionList} << QStringList{"NAME00:=JY_SGZZQDYGBH"} << 1;
     QTest::newRow("patient by outpatient card")
-        << QStringList{"SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = (SELECT ZYHGHH FROM "
-                       "JY_YW0000 WHERE MZKID0=:key AND ROWNUM=1)"}
-        << QStringList{"key=card"} << 1;
+        << QStringList{kPatientByMagneticCard} << QStringList{"key=card"} << 1;
     QTest::newRow("patient by external register")
-        << QStringList{"SELECT BRID00 FROM BM_BRXXB0 WHERE trim(BRBLH0) = (SELECT "
-                       "trim(nvl(CASE_NO, sick_id)) case_no FROM sick_basic_info WHERE "
-                       "trim(ic_card_id)=:key AND ROWNUM=1)"}
-        << QStringList{"key:=none"} << 0;
-    QTest::newRow("age") << QStringList{"SELECT SF_BQ_CSRQTONL(:d) FROM DUAL"}
-                         << QStringList{"d=birth"} << 1;
+        << QStringList{kPatientByRegisterCard} << QStringList{"key:=none"} << 0;
+    QTest::newRow("age") << QStringList{kPatientAge} << QStringList{"brcsrq=birth"} << 1;
     QTest::newRow("printable reports")
         << QStringList{kioskReportsByCard("30")} << QStringList{"brid00=printable"} << 1;
     QTest::newRow("returned specimens")
@@ -202,32 +198,13 @@ void TestStationStatements::statements_data() {
     QTest::newRow("reports not yet out")
         << pendingByCard("30", "0") << QStringList{"brid00=printable"} << 0;
     QTest::newRow("patient by barcode")
-        << QStringList{"select distinct brid00 from jy_yw0000 where TXM000 = :b "}
-        << QStringList{"b=barcode"} << 1;
+        << QStringList{kPatientByBarcode} << QStringList{"txm000=barcode"} << 1;
     QTest::newRow("return receipt")
-        << QStringList{"select '' YYMC00,A.*     from VW_JY_BBTHDY  A where TXM000=:b "}
-        << QStringList{"b=returned"} << 1;
-    QTest::newRow("receipt print count")
-        << QStringList{"update jy_yw0000 set dycs00=nvl(dycs00,0)+1 where brid00=:p and "
-                       "TXM000=:b "}
-        << QStringList{"p=printable", "b=barcode"} << -1;
-    QTest::newRow("item list")
-        << QStringList{"select * from (  select distinct a.brxm00,substr(SF_JY_UNION_XMMC00_YBPRYQ("
-                       "a.ybh000,a.pyrq00),1,100) "
-                       "zlxmjc,decode(jgzt00,'8','已打印','9','已打印','6',"
-                       "'可打印') JYXMZT,  decode(jgzt00,'6','1','8','3','9','3') PX ,a.pyrq00 "
-                       "sqrq00,"
-                       "a.jgzt00  from jy_yw0000 a, bm_zlzd00 b  where a.zlxmid=b.zlxmid and "
-                       "a.brid00=:id and mzzybz='0'  and CBGRQ0 between to_char(sysdate-:days,"
-                       "'YYYYMMDD') and to_char(sysdate,'YYYYMMDD')  and SFTJ00='N' and jgzt00 in "
-                       "('6','8','9')  union all  select a.brxm00,b.zlxmjc,'检验中' JYXMZT,  '2' "
-                       "PX ,"
-                       "a.sqrq00,a.jgzt00  from jy_yw0000 a, bm_zlzd00 b  where a.zlxmid=b.zlxmid "
-                       "and "
-                       "a.brid00=:id and mzzybz='0'  and sqrq00 between to_char(sysdate-:days,"
-                       "'YYYYMMDD') and to_char(sysdate,'YYYYMMDD')  and SFTJ00='N' and jgzt00 in "
-                       "('1','2','4','5') ) order by PX ,sqrq00 desc"}
-        << (QStringList{"id=printable"} + days) << 1;
+        << QStringList{kReturnReceipt} << QStringList{"TXM000=returned"} << 1;
+    QTest::newRow("receipt print count") << QStringList{kReceiptPrintCount}
+                                         << QStringList{"BRID00=printable", "TXM000=barcode"} << -1;
+    QTest::newRow("item list") << QStringList{itemList("30")} << QStringList{"brid00=printable"}
+                               << 1;
     QTest::newRow("desk by barcode") << QStringList{deskByBarcode(kUnprinted)}
                                      << QStringList{"ygbh00:=0", "txm000=barcode"} << 1;
     QTest::newRow("desk by registration number")
@@ -236,33 +213,16 @@ void TestStationStatements::statements_data() {
     QTest::newRow("desk by card") << QStringList{deskByCard(kCardUnprinted)}
                                   << QStringList{"ygbh00:=0", "brid00=printable"} << 1;
     QTest::newRow("result header")
-        << QStringList{"select a.*,SUBSTR(a.BRLX00,1,1)||' '||SUBSTR(a.brlx00,2,1)||' 号:' "
-                       "BRLXMC,SUBSTR(a.sqrq00,1,4)||'.'||SUBSTR(a.sqrq00,5,2)||'.'||"
-                       "SUBSTR(a.sqrq00,7,2) SQ0000,SUBSTR(a.PYRQ00,1,4)||'.'||SUBSTR(a.PYRQ00,5,"
-                       "2)||'.'||SUBSTR(a.PYRQ00,7,2) PY0000,SUBSTR(a.CBGRQ0,1,4)||'.'||SUBSTR("
-                       "a.CBGRQ0,5,2)||'.'||SUBSTR(a.CBGRQ0,7,2) BG0000  from vw_jy_yw0000 a  "
-                       "WHERE ybh000=:y and pyrq00=:p AND SFTJ00 = 'N' AND rownum=1"}
-        << QStringList{"y=ybh", "p=pyrq"} << 1;
-    QTest::newRow("ordinary results")
-        << QStringList{"SELECT ROWNUM RN, A.* FROM (SELECT * FROM VW_JY_JYJG00  WHERE "
-                       "ybh000=:y and pyrq00=:p",
-                       " ORDER BY DYSX00) A"}
-        << QStringList{"y=ybh", "p=pyrq"} << 1;
-    QTest::newRow("microbiology")
-        << QStringList{"SELECT distinct  PYRQ00,YBH000,XJID00,XJYWMC,ZWMC00,XJJG00,BBBZ00,"
-                       "JGZT00,XJMS00",
-                       " FROM VW_JY_XJJG00 WHERE YBH000=:YBH000 AND PYRQ00=:PYRQ00"}
-        << QStringList{"YBH000=xjybh", "PYRQ00=xjpyrq"} << 1;
-    QTest::newRow("antibiotics")
-        << QStringList{" select rownum,JG.* from (select B.XH0000,B.ZWMC00,B.MCSX00,a.YMJG00,"
-                       "a.YMJGKB,a.YMSM00,a.JGBZ00,a.bgjgid,A.KSSID0,A.XJJG00,B.ZWMC00 as "
-                       "KSSMC0 from JY_XJBGJG a,JY_KSSZD0 B where B.KSSID0=A.KSSID0  AND "
-                       "XJID00=:x AND YBH000=:y  AND PYRQ00=:p ORDER BY XH0000) JG "}
-        << QStringList{"x=xjid", "y=xjybh", "p=xjpyrq"} << 1;
+        << QStringList{kSampleHeader} << QStringList{"ybh000=ybh", "pyrq00=pyrq"} << 1;
+    QTest::newRow("ordinary results") << QStringList{kResultsLine1, kResultsLine2}
+                                      << QStringList{"ybh000=ybh", "pyrq00=pyrq"} << 1;
+    QTest::newRow("microbiology") << QStringList{kOrganismsLine1, kOrganismsLine2}
+                                  << QStringList{"YBH000=xjybh", "PYRQ00=xjpyrq"} << 1;
+    QTest::newRow("antibiotics") << QStringList{kSensitivities}
+                                 << QStringList{"xjid00=xjid", "ybh000=xjybh", "pyrq00=xjpyrq"}
+                                 << 1;
     QTest::newRow("microbiology comments")
-        << QStringList{"SELECT DISTINCT LCPY00,ZJPY00,BZ0000 FROM JY_XJJGPY  WHERE YBH000=:y ",
-                       " AND PYRQ00=:p"}
-        << QStringList{"y=xjybh", "p=xjpyrq"} << 0;
+        << QStringList{kComments} << QStringList{"ybh000=xjybh", "pyrq00=xjpyrq"} << 0;
 }
 
 void TestStationStatements::statements() {
@@ -304,8 +264,8 @@ void TestStationStatements::printLimitCountsPrints() {
     open(c);
     Query q(c);
     q.add("select count(*) from VW_JY_YW0000 where brid00=:id and MZZYBZ='0' and JGZT00 IN "
-          "('6','8') AND NVL(DYCS00, 0) < (SELECT NVL(VALUE0,0) FROM XT_XTCS00 WHERE NAME00 = "
-          "'JY_BGDZDDYCS')");
+          "('6','8') " +
+          kPrintLimit);
     q.bindValue("id", m_sample["printable"]);
     q.open();
     const qlonglong before = q.field(0).asInteger();

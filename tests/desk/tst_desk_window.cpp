@@ -389,7 +389,7 @@ void TestDeskWindow::confidentialSamples() {
         QCOMPARE(fx->station().recordedDialogs()->boxes[0].caption, QStringLiteral("检验自动取单"));
         // No result of the earlier sample stands beside this header.
         QCOMPARE(d.resultModel()->rowCount(), 0);
-        QCOMPARE(fx->sent(QStringLiteral("VW_JY_JYJG00")), 0);
+        QCOMPARE(fx->sent(desk_statements::kResultsLine1), 0);
     }
 }
 
@@ -418,8 +418,8 @@ void TestDeskWindow::ordinaryResults() {
              (QStringList{"1", "2", "3", "4", "5"}));
     QCOMPARE(d.resultModel()->text(0, QStringLiteral("CKFW00")), QStringLiteral("3.5-9.5"));
     // A sample with ordinary results never opens the microbiology queries.
-    QCOMPARE(fx->sent(QStringLiteral("VW_JY_XJJG00")), 0);
-    QCOMPARE(fx->sent(QStringLiteral("JY_XJBGJG")), 0);
+    QCOMPARE(fx->sent(desk_statements::kOrganismsLine1), 0);
+    QCOMPARE(fx->sent(desk_statements::kSensitivities), 0);
     // The auditor's caption and name stay hidden.
     QVERIFY(!d.findChild<QLabel*>(QStringLiteral("lblSHR"))->isVisible());
     QVERIFY(!d.findChild<QLabel*>(QStringLiteral("txtJYRXM0"))->isVisible());
@@ -444,19 +444,19 @@ void TestDeskWindow::microbiology() {
     QVERIFY(d.Memo_ZJPY->toPlainText().startsWith(QStringLiteral("大肠埃希菌产ESBLs")));
 
     // The second organism: its own sensitivities; the comments are loaded again.
-    const int commentQueries = fx->sent(QStringLiteral("JY_XJJGPY"));
+    const int commentQueries = fx->sent(desk_statements::kComments);
     fx->clickRow(d.DBGridEh_BBJD, 1);
     QCOMPARE(fx->column(d.sensitivityModel(), QStringLiteral("KSSMC0")),
              (QStringList{"氨苄西林", "哌拉西林/他唑巴坦", "头孢曲松", "亚胺培南", "左氧氟沙星"}));
     QCOMPARE(fx->column(d.sensitivityModel(), QStringLiteral("YMJG00")),
              (QStringList{">=32", "<=4", "<=1", "<=0.25", "<=0.12"}));
-    QCOMPARE(fx->sent(QStringLiteral("JY_XJJGPY")), commentQueries + 1);
+    QCOMPARE(fx->sent(desk_statements::kComments), commentQueries + 1);
     QCOMPARE(d.Memo_BBPY->toPlainText(), QStringLiteral("中段尿标本，送检及时，符合培养要求。"));
     // Back to the first.
     fx->clickRow(d.DBGridEh_BBJD, 0);
     QCOMPARE(d.sensitivityModel()->rowCount(), 10);
     // Every value of the organism and the sample went in bound.
-    const auto last = StatementLog::instance().matching(QStringLiteral("JY_XJBGJG")).last();
+    const auto last = StatementLog::instance().matching(desk_statements::kSensitivities).last();
     QVERIFY(!last.sql.contains(QStringLiteral("ECO")));
     QCOMPARE(last.values.size(), 3);
 }
@@ -561,7 +561,7 @@ void TestDeskWindow::printsTickedRowsInOrder() {
     StatementLog::instance().clear();
     QTest::mouseClick(d.btnPrint, Qt::LeftButton);
     QCOMPARE(fx->library->calls.size(), 0);
-    QCOMPARE(fx->sent(QStringLiteral("ZYHGHH = :zyhghh")), 1);
+    QCOMPARE(fx->sent(desk_statements::deskByRegistration(desk_statements::kPrinted)), 1);
 }
 
 void TestDeskWindow::printLeavesOutWhatMayNotBeViewed_data() {

@@ -3,6 +3,7 @@
 #include "kiosk_fixture.h"
 
 #include "database/sql_helpers.h"
+#include "kiosk/kiosk_statements.h"
 #include "kiosk/speak_report_count.h"
 #include "platform/gbk.h"
 
@@ -269,7 +270,7 @@ void TestKioskWindow::sameCardAgainThenForgotten() {
     // under the limit of 2 prints.
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(QStringLiteral("SELECT * FROM BM_BRXXB0 WHERE BRID00")), 0);
+    QCOMPARE(sent(kiosk_statements::kPatientDetails), 0);
     QCOMPARE(fx->library->calls.size(), 2);
     // The request file of the first announcement is removed first, after a pause of 10 ms.
     QCOMPARE(fx->pauseLengths(), (QList<int>{10, 10000, 3000}));
@@ -285,7 +286,7 @@ void TestKioskWindow::sameCardAgainThenForgotten() {
     QCOMPARE(kiosk().LastPatientId, QString());
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(QStringLiteral("SELECT * FROM BM_BRXXB0 WHERE BRID00")), 1);
+    QCOMPARE(sent(kiosk_statements::kPatientDetails), 1);
     QCOMPARE(fx->messages(), QStringList{pending(1)});
 }
 
@@ -537,7 +538,7 @@ void TestKioskWindow::shortcutNeverPrintsAnotherPatient() {
     // The earlier patient's card prepares his own queries again and prints his reports.
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(QStringLiteral("SELECT * FROM BM_BRXXB0 WHERE BRID00")), 1);
+    QCOMPARE(sent(kiosk_statements::kPatientDetails), 1);
     QCOMPARE(fx->library->calls.size(), 2);
     for (const RecordingReportLibrary::Call& call : fx->library->calls)
         QVERIFY(call.specimenNo == QLatin1String("0001") ||

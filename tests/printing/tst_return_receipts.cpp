@@ -1,5 +1,6 @@
 #include "database/statement_log.h"
 #include "kiosk/kiosk_statements.h"
+#include "printing/printing_statements.h"
 #include "printing/return_receipts.h"
 #include "printing/station_print_destination.h"
 #include "printing_fixture.h"
@@ -107,8 +108,9 @@ private slots:
             if (e.alias == m_db->DBHis.alias() && !e.withResult)
                 statements.append(e.sql.left(14));
         }
-        QCOMPARE(statements, (QStringList{"update jy_yw00", "commit", "update jy_yw00", "commit"}));
-        const QList<StatementLog::Entry> updates = sent(QStringLiteral("update jy_yw0000"));
+        const QString update = printing_statements::kReceiptPrintCount.left(14);
+        QCOMPARE(statements, (QStringList{update, "commit", update, "commit"}));
+        const QList<StatementLog::Entry> updates = sent(printing_statements::kReceiptPrintCount);
         QCOMPARE(updates.size(), 2);
         for (const StatementLog::Entry& e : updates) {
             QVERIFY(!e.sql.contains(QStringLiteral("9002")));
@@ -131,7 +133,7 @@ private slots:
         QCOMPARE(pdfFiles(printed()).size(), 1);
         QCOMPARE(count(QStringLiteral("100000000901")), QStringLiteral("1"));
         QCOMPARE(count(QStringLiteral("100000000902")), QStringLiteral("2"));
-        QCOMPARE(sent(QStringLiteral("update jy_yw0000")).size(), 1);
+        QCOMPARE(sent(printing_statements::kReceiptPrintCount).size(), 1);
     }
 
     void nothingOnPaperIsFalse_data() {
@@ -165,11 +167,12 @@ private slots:
 
         if (breakage != QLatin1String("folder"))
             QCOMPARE(pdfFiles(printed()).size(), 0);
-        QCOMPARE(sent(QStringLiteral("update jy_yw0000")).size(), 0);
+        QCOMPARE(sent(printing_statements::kReceiptPrintCount).size(), 0);
         QCOMPARE(count(QStringLiteral("100000000901")), QStringLiteral("null"));
         QCOMPARE(count(QStringLiteral("100000000902")), QStringLiteral("2"));
         // qry2 is opened again after the last row, unless the layout file was missing.
-        QCOMPARE(sent(QStringLiteral("select distinct TXM000")).size(), reopened ? 1 : 0);
+        QCOMPARE(sent(kiosk_statements::returnedSpecimens(QStringLiteral("7")).constFirst()).size(),
+                 reopened ? 1 : 0);
     }
 
     void noReturnedSpecimensIsFalse() {
