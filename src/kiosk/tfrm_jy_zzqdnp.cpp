@@ -149,7 +149,7 @@ void TfrmJY_ZZQDNP::placeControls() {
     RzPanel1->setGeometry(list);
     placeItemList(s);
 
-    // The prompt panel keeps some air from the list's edge.
+    // The prompt panel ends where the design's does (1005) and keeps some air from the list.
     QRect prompt = spread(DesignWidth / 2, 233, DesignWidth / 2 - 11, 256);
     prompt.setLeft(list.right() + 1 + px(20 * s));
     prompt.setRight(qMin(prompt.right(), width() - 1 - px(margin)));
