@@ -5,6 +5,7 @@
 #include "kiosk/item_status_pictures.h"
 #include "kiosk/kiosk_widgets.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,11 +110,16 @@ void TfrmJY_ZZQDNP::buildItemStatusControls() {
     lblInfo->setParent(RzPanel4);
     lblInfo->setWordWrap(true);
     lblInfo->show();
+    // The prompt panel only shows text; touches pass through it to img2 beneath it.
+    for (QWidget* text : std::initializer_list<QWidget*>{RzPanel4, LblTSXX, lblInfo})
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Messages of the card check write the line directly; its type is fitted before it shows.
+    lblInfo->installEventFilter(this);
 }
 
 void TfrmJY_ZZQDNP::placeControls() {
-    // As the plain kiosk: one scale for places and sizes, the design area centred across the
-    // width and kept at the top.
+    // The pictures and the card field keep the plain kiosk's places: one scale, the design area
+    // centred across the width and kept at the top. Type grows with that same scale.
     const double s = qMin(width() / double(DesignWidth), height() / double(DesignHeight));
     const double left = (width() - DesignWidth * s) / 2;
     auto px = [](double v) { return int(std::lround(v)); };
@@ -129,48 +135,120 @@ void TfrmJY_ZZQDNP::placeControls() {
     edtICKH->setFont(boldFont(19 * s));
     edtICKH->setGeometry(at(704, 496, 187, 27));
 
-    // The list panel keeps its design place, its height held to the screen.
-    QRect list = at(0, 192, 457, 489);
+    // The list and the prompt are what a patient reads from a step away: across a wide screen
+    // they share its whole width (a small margin each side) instead of the centred design area,
+    // half each, where the design gives the list 457 of its 1016.
+    const double margin = 12 * s;
+    const double across = (width() - 2 * margin) / DesignWidth;
+    auto spread = [&](int x, int y, int w, int h) {
+        return QRect(px(margin + x * across), px(y * s), px(w * across), px(h * s));
+    };
+
+    QRect list = spread(0, 192, DesignWidth / 2, 489);
     list.setBottom(qMin(list.bottom(), height() - 1 - px(4 * s)));
     RzPanel1->setGeometry(list);
-    const int title = px(41 * s);
-    const int legend = px(25 * s);
-    RzPanel2->setGeometry(0, 0, list.width(), title);
-    Label1->setFont(boldFont(19 * s));
-    Label1->setGeometry(px(8 * s), 0, list.width() - px(8 * s), title);
-    RzPanel3->setGeometry(0, list.height() - legend, list.width(), legend);
-    const QFont legendFont = boldFont(14 * s);
-    const int chipHeight = legend - px(4 * s);
-    Label2->setFont(legendFont);
-    Label2->setGeometry(px(6 * s), 0, px(134 * s), legend);
-    Label5->setGeometry(px(141 * s), px(2 * s), px(66 * s), chipHeight);
-    Label4->setGeometry(px(213 * s), px(2 * s), px(66 * s), chipHeight);
-    Label3->setGeometry(px(285 * s), px(2 * s), px(66 * s), chipHeight);
-    for (QLabel* chip : {Label5, Label4, Label3})
-        chip->setFont(legendFont);
+    placeItemList(s);
 
-    DBGridEh1->setGeometry(0, title, list.width(), list.height() - title - legend);
-    DBGridEh1->setFont(boldFont(14 * s));
-    const int columns[] = {102, 249, 88};
-    for (int c = 0; c < 3; ++c) {
-        DBGridEh1->horizontalHeaderItem(c)->setFont(boldFont(19 * s));
-        DBGridEh1->setColumnWidth(c, px(columns[c] * s));
-    }
-    // Rows with some air around the bold text, so that each reads on its own.
-    DBGridEh1->verticalHeader()->setMinimumSectionSize(px(26 * s));
-    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
-    DBGridEh1->resizeRowsToContents();
-
-    const QRect prompt = at(457, 233, 548, 256);
+    // The prompt panel ends where the design's does (1005) and keeps some air from the list.
+    QRect prompt = spread(DesignWidth / 2, 233, DesignWidth / 2 - 11, 256);
+    prompt.setLeft(list.right() + 1 + px(20 * s));
+    prompt.setRight(qMin(prompt.right(), width() - 1 - px(margin)));
     RzPanel4->setGeometry(prompt);
     LblTSXX->setFont(boldFont(32 * s));
     LblTSXX->setGeometry(px(4 * s), px(11 * s), prompt.width() - px(8 * s), px(44 * s));
-    lblInfo->setFont(boldFont(35 * s));
     // Room for the three-line prompts below the caption.
     lblInfo->setGeometry(px(12 * s), px(61 * s), prompt.width() - px(16 * s),
                          prompt.height() - px(61 * s));
+    fitInfoFont();
 
     pnlPrintInfo->raise();
+}
+
+void TfrmJY_ZZQDNP::placeItemList(double s) {
+    auto px = [](double v) { return int(std::lround(v)); };
+    const int listWidth = RzPanel1->width();
+    const int listHeight = RzPanel1->height();
+
+    const QFont titleFont = boldFont(TitleDesignPixels * s);
+    const int title = px(48 * s);
+    RzPanel2->setGeometry(0, 0, listWidth, title);
+    Label1->setFont(titleFont);
+    Label1->setGeometry(px(8 * s), 0, listWidth - px(8 * s), title);
+
+    // The legend: the caption, then the three colour chips at their design places, pushed
+    // right where the larger type needs the room.
+    const QFont legendFont = boldFont(LegendDesignPixels * s);
+    const QFontMetrics legendMetrics(legendFont);
+    const int legend = px(36 * s);
+    const double across = listWidth / 457.0;
+    RzPanel3->setGeometry(0, listHeight - legend, listWidth, legend);
+    Label2->setFont(legendFont);
+    int x = px(6 * s);
+    Label2->setGeometry(x, 0, legendMetrics.horizontalAdvance(Label2->text()) + px(4 * s), legend);
+    x = Label2->geometry().right() + 1;
+    const int designPlaces[] = {141, 213, 285};
+    int chip = 0;
+    for (QLabel* entry : {Label5, Label4, Label3}) {
+        entry->setFont(legendFont);
+        const int chipWidth =
+            qMax(px(66 * across), legendMetrics.horizontalAdvance(entry->text()) + px(20 * s));
+        x = qMax(px(designPlaces[chip++] * across), x + px(8 * s));
+        entry->setGeometry(x, px(4 * s), chipWidth, legend - px(8 * s));
+        x += chipWidth;
+    }
+
+    DBGridEh1->setGeometry(0, title, listWidth, listHeight - title - legend);
+    DBGridEh1->setFont(boldFont(RowDesignPixels * s));
+    const QFont headerFont = boldFont(HeaderDesignPixels * s);
+    const QFontMetrics headerMetrics(headerFont);
+    DBGridEh1->horizontalHeader()->setFont(headerFont);
+    // The name and status columns as designed, never narrower than their captions; the item
+    // names take the rest of the list's width.
+    const int designWidths[] = {102, 249, 88};
+    for (int c = 0; c < 3; ++c) {
+        QTableWidgetItem* caption = DBGridEh1->horizontalHeaderItem(c);
+        caption->setFont(headerFont);
+        if (c == 1)
+            continue;
+        DBGridEh1->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        DBGridEh1->setColumnWidth(
+            c, qMax(px(designWidths[c] * across),
+                    headerMetrics.horizontalAdvance(caption->text()) + px(16 * s)));
+    }
+    DBGridEh1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DBGridEh1->horizontalHeader()->setMinimumHeight(headerMetrics.height() + px(10 * s));
+    // Rows with some air around the bold text, so that each reads on its own.
+    DBGridEh1->verticalHeader()->setMinimumSectionSize(px(RowDesignPixels * 1.7 * s));
+    DBGridEh1->resizeRowsToContents();
+}
+
+void TfrmJY_ZZQDNP::fitInfoFont() {
+    // The prompts break only where their text does: the type shrinks from its design size
+    // until every line of the current text fits the message line whole, so that no word is
+    // left alone on a line of its own. Only a text too long even at the smallest readable
+    // size wraps.
+    const double s = qMin(width() / double(DesignWidth), height() / double(DesignHeight));
+    const int largest = qMax(1, int(std::lround(InfoDesignPixels * s)));
+    const int smallest = qMax(1, int(std::lround(largest * 0.6)));
+    const QStringList lines = lblInfo->text().split(QLatin1Char('\n'));
+    const QRect room = lblInfo->contentsRect();
+    int pixels = largest;
+    for (; pixels > smallest; --pixels) {
+        const QFontMetrics metrics(boldFont(pixels));
+        bool fits = metrics.lineSpacing() * lines.size() <= room.height();
+        for (const QString& line : lines)
+            fits = fits && metrics.horizontalAdvance(line.trimmed()) < room.width();
+        if (fits)
+            break;
+    }
+    lblInfo->setFont(boldFont(pixels));
+    m_fittedText = lblInfo->text();
+}
+
+bool TfrmJY_ZZQDNP::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblInfo && event->type() == QEvent::Paint && lblInfo->text() != m_fittedText)
+        fitInfoFont();
+    return TfrmJY_ZZQD::eventFilter(watched, event);
 }
 
 void TfrmJY_ZZQDNP::FormShow() {
@@ -193,6 +271,7 @@ CardRoute TfrmJY_ZZQDNP::route() const {
 
 void TfrmJY_ZZQDNP::showInfo(const QString& text) {
     lblInfo->setText(text);
+    fitInfoFont();
     LblTSXX->show();
     lblInfo->repaint();
 }

@@ -22,6 +22,13 @@ public:
     // The design places are for this client area; they are scaled to the window's size.
     static constexpr int DesignWidth = 1016;
     static constexpr int DesignHeight = 687;
+    // Type sizes at the design size, grown with the screen: the list is read by a patient
+    // standing a step away from the screen.
+    static constexpr double RowDesignPixels = 18;
+    static constexpr double HeaderDesignPixels = 22;
+    static constexpr double TitleDesignPixels = 22;
+    static constexpr double LegendDesignPixels = 18;
+    static constexpr double InfoDesignPixels = 35;
 
     TfrmJY_ZZQDNP(Station& station, TfrmDB& db, KioskServices services, QWidget* parent = nullptr);
     ~TfrmJY_ZZQDNP() override;
@@ -51,12 +58,18 @@ public:
 
 protected:
     void placeControls() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void runCardLookupAndPrint(CycleTrigger trigger) override;
 
 private:
     // What this window changes in the plain kiosk it is built on.
     static Variant itemStatusVariant();
     void buildItemStatusControls();
+    // Places the list's title, grid and legend inside RzPanel1 with the type scale `s`.
+    void placeItemList(double s);
+    // The largest message type, up to its design size, at which each line of the current
+    // message fits the message line whole.
+    void fitInfoFont();
     // Shows a text in the message line with the prompt caption, or empties both.
     void showInfo(const QString& text);
     void clearPatientScreen();
@@ -70,6 +83,8 @@ private:
     // Whom the queries were last prepared for, completely (empty after a lookup that failed
     // half-way): the same card shortcut is only sound for that patient.
     QString m_lookupDoneFor;
+    // The message text the line's type was last fitted to.
+    QString m_fittedText;
 
     QFrame* RzPanel1;
     QFrame* RzPanel2;

@@ -596,49 +596,120 @@ void TestItemStatusWindow::unsafeReportWindowIsRefused() {
 }
 
 void TestItemStatusWindow::scalesAndStaysReadable_data() {
+    // The list's row type at least, and at most, in pixels: about 26 to 32 on 1080 lines.
     QTest::addColumn<QSize>("size");
-    QTest::newRow("design") << QSize(1016, 687);
-    QTest::newRow("1920 x 1080") << QSize(1920, 1080);
-    QTest::newRow("1366 x 768") << QSize(1366, 768);
-    QTest::newRow("1280 x 1024") << QSize(1280, 1024);
+    QTest::addColumn<int>("rowAtLeast");
+    QTest::addColumn<int>("rowAtMost");
+    QTest::newRow("design") << QSize(1016, 687) << 16 << 22;
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << 26 << 32;
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << 18 << 24;
+    QTest::newRow("1280 x 1024") << QSize(1280, 1024) << 20 << 26;
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << 16 << 22;
 }
 
 void TestItemStatusWindow::scalesAndStaysReadable() {
     QFETCH(QSize, size);
+    QFETCH(int, rowAtLeast);
+    QFETCH(int, rowAtMost);
     open(size);
     KioskSite::putIcCard(kLiNaCard);
     tick();
+    QVERIFY(listShown());
     const double s = qMin(size.width() / 1016.0, size.height() / 687.0);
     const QRect screen(QPoint(0, 0), size);
     for (const char* name : {"RzPanel1", "RzPanel4", "img2", "img3", "edtICKH"})
         QVERIFY2(screen.contains(fx->child<QWidget>(name)->geometry()), name);
-    QVERIFY(!fx->child<QWidget>("RzPanel1")
-                 ->geometry()
-                 .intersects(fx->child<QWidget>("RzPanel4")->geometry()));
 
-    // The list's type grows with the screen, and every row and column shows whole.
-    QCOMPARE(grid()->font().pixelSize(), qRound(14 * s));
+    // List and prompt side by side over most of the width, with air between them.
+    const QRect list = fx->child<QWidget>("RzPanel1")->geometry();
+    const QRect prompt = fx->child<QWidget>("RzPanel4")->geometry();
+    QVERIFY(prompt.left() - list.right() >= qRound(10 * s));
+    QVERIFY(list.width() >= size.width() * 45 / 100);
+    QVERIFY(list.width() + prompt.width() >= size.width() * 9 / 10);
+    // The touch area beneath the prompt panel still answers a touch.
+    auto* img2 = fx->child<QWidget>("img2");
+    QCOMPARE(window().childAt(img2->geometry().center()), img2);
+
+    // Rows readable from a step away; captions and legend no smaller than the rows.
+    const int row = grid()->font().pixelSize();
+    QVERIFY2(row >= rowAtLeast && row <= rowAtMost, qPrintable(QString::number(row)));
+    const QFont header = grid()->horizontalHeaderItem(0)->font();
+    QVERIFY(header.pixelSize() >= row);
+    QVERIFY(fx->child<QLabel>("Label1")->font().pixelSize() >= row);
+    for (const char* name : {"Label2", "Label3", "Label4", "Label5"})
+        QVERIFY2(fx->child<QLabel>(name)->font().pixelSize() >= row, name);
+
+    // Every caption, row and legend entry shows whole.
     int columns = 0;
-    for (int c = 0; c < 3; ++c)
+    const QFontMetrics headerMetrics(header);
+    for (int c = 0; c < 3; ++c) {
         columns += grid()->columnWidth(c);
+        QVERIFY(headerMetrics.horizontalAdvance(grid()->horizontalHeaderItem(c)->text()) <
+                grid()->columnWidth(c));
+    }
     QVERIFY(columns <= grid()->viewport()->width());
+    QVERIFY(grid()->horizontalHeader()->height() >= headerMetrics.height());
+    const QFontMetrics rowMetrics(grid()->font());
     for (int r = 0; r < grid()->rowCount(); ++r) {
         const QRect cell = grid()->visualRect(grid()->model()->index(r, 1));
-        const QFontMetrics metrics(grid()->font());
-        QVERIFY(metrics.horizontalAdvance(grid()->item(r, 1)->text()) <= cell.width() ||
-                cell.height() >= 2 * metrics.height());
+        QVERIFY(cell.height() >= rowMetrics.height());
+        QVERIFY(rowMetrics.horizontalAdvance(grid()->item(r, 1)->text()) <= cell.width() ||
+                cell.height() >= 2 * rowMetrics.height());
+    }
+    auto* legendBar = fx->child<QWidget>("RzPanel3");
+    int previousRight = -1;
+    for (const char* name : {"Label2", "Label5", "Label4", "Label3"}) {
+        auto* entry = fx->child<QLabel>(name);
+        const QFontMetrics metrics(entry->font());
+        QVERIFY2(metrics.horizontalAdvance(entry->text()) <= entry->width(), name);
+        QVERIFY2(metrics.height() <= entry->height(), name);
+        QVERIFY2(entry->geometry().left() > previousRight, name);
+        QVERIFY2(legendBar->rect().contains(entry->geometry()), name);
+        previousRight = entry->geometry().right();
     }
 
-    // The longest prompt fits the message line.
+    // Each prompt keeps its lines: no line breaks anywhere but where its text does, so no
+    // word ends up alone on a line, and all lines fit below the caption.
     auto* line = fx->child<QLabel>("lblInfo");
-    QCOMPARE(line->font().pixelSize(), qRound(35 * s));
-    const QFontMetrics metrics(line->font());
-    for (const QString& text : {prompt::nothingPrintable, prompt::noItems, prompt::takeCard}) {
-        const QRect needed =
-            metrics.boundingRect(QRect(0, 0, line->width(), 10000), Qt::TextWordWrap, text);
-        QVERIFY2(needed.height() <= line->height(), qPrintable(text));
+    const QString cardError = QStringLiteral("无效卡或未开卡，请联系管理员，请取卡！");
+    for (const QString& text : {prompt::nothingPrintable, prompt::noItems, prompt::takeCard,
+                                prompt::noReport, prompt::printing(12), cardError}) {
+        if (text == prompt::takeCard)
+            window().ShowPickupPrompt(QStringLiteral("3"));
+        else if (text == prompt::noItems)
+            window().ShowPickupPrompt(QStringLiteral("5"));
+        else if (text == prompt::nothingPrintable)
+            window().ShowPickupPrompt(QStringLiteral("6"));
+        else if (text == prompt::noReport)
+            window().ShowKioskMessage(QStringLiteral("4"));
+        else if (text == cardError)
+            window().ShowKioskMessage(QStringLiteral("7"));
+        else
+            line->setText(text); // written directly, as the card check does
+        line->repaint();
+        QCOMPARE(line->text(), text);
+        const QFontMetrics metrics(line->font());
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        for (const QString& part : lines)
+            QVERIFY2(metrics.horizontalAdvance(part) <= line->contentsRect().width(),
+                     qPrintable(part));
+        QVERIFY2(lines.size() * metrics.lineSpacing() <= line->height(), qPrintable(text));
+        QVERIFY2(line->font().pixelSize() >= qRound(35 * s * 0.6), qPrintable(text));
     }
-    QVERIFY(line->geometry().bottom() < fx->child<QWidget>("RzPanel4")->height());
+    // On a wide screen the take-card prompt keeps its full size on one line.
+    if (size.width() >= 1366) {
+        window().ShowPickupPrompt(QStringLiteral("3"));
+        QCOMPARE(line->font().pixelSize(), qRound(35 * s));
+    }
+    // A text too long for one line wraps inside the line rather than being cut.
+    const QString longText = cardError + cardError + cardError;
+    line->setText(longText);
+    line->repaint();
+    const QFontMetrics metrics(line->font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, line->contentsRect().width(), 10000),
+                                              Qt::TextWordWrap, longText);
+    QVERIFY(needed.height() <= line->height());
+    QVERIFY(line->geometry().bottom() < prompt.height());
 }
 
 QTEST_MAIN(TestItemStatusWindow)
