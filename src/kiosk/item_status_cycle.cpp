@@ -19,16 +19,6 @@ bool isNoPatient(const QString& id) {
     return id.isEmpty() || id == QLatin1String("0");
 }
 
-// Puts the statement lines on the query with the patient bound and opens it.
-void openFor(Query& query, const QStringList& lines, const QString& patientId) {
-    query.close();
-    query.clear();
-    for (const QString& line : lines)
-        query.add(line);
-    query.bindValue(QStringLiteral("brid00"), patientId);
-    query.open();
-}
-
 } // namespace
 
 bool TfrmJY_ZZQDNP::FindReportsByCard() {
@@ -71,12 +61,12 @@ bool TfrmJY_ZZQDNP::FindReportsByCard() {
 
     using namespace kiosk_statements;
     using namespace item_status_statements;
-    openFor(m_queries.qry_BGD, {itemStatusReports(days)}, id);
-    openFor(m_queries.qry1, pendingItems(days), id);
-    openFor(qryJYXMXX, {itemList(days)}, id);
+    KioskQueries::prepare(m_queries.qry_BGD, {itemStatusReports(days)}, id);
+    KioskQueries::prepare(m_queries.qry1, pendingItems(days), id);
+    KioskQueries::prepare(qryJYXMXX, {itemList(days)}, id);
     if (!qryJYXMXX.isEmpty()) {
         ItemsFlag = QStringLiteral("1");
-        openFor(m_queries.qry2, returnedSpecimens(days, true), id);
+        KioskQueries::prepare(m_queries.qry2, returnedSpecimens(days, true), id);
     }
     // The list is shown from the re-opened query when the cycle shows it.
     m_lookupDoneFor = id;

@@ -1,21 +1,10 @@
 #include "kiosk/item_status_pictures.h"
 
+#include "kiosk/kiosk_pictures.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
-
-namespace {
-
-QFont pictureFont(double pixels, bool bold) {
-    QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("SimHei"),
-                      QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(qMax(1, int(pixels)));
-    font.setBold(bold);
-    return font;
-}
-
-} // namespace
 
 QPixmap ItemStatusBackground(const QSize& size, double scale, double left) {
     QPixmap pixmap(size.expandedTo(QSize(1, 1)));
@@ -40,10 +29,10 @@ QPixmap ItemStatusBackground(const QSize& size, double scale, double left) {
     header.setColorAt(1, QColor(0x3d, 0x8f, 0xa8));
     p.fillRect(QRectF(0, 0, w, band), header);
     p.setPen(Qt::white);
-    p.setFont(pictureFont(46 * s, true));
+    p.setFont(KioskFont(46 * s, true));
     p.drawText(QRectF(0, 0, w, band), Qt::AlignCenter, QStringLiteral("检验报告自助取单"));
     p.setPen(QColor(0x1f, 0x5f, 0x7a));
-    p.setFont(pictureFont(28 * s, true));
+    p.setFont(KioskFont(28 * s, true));
     p.drawText(design(0, 124, 1016, 50), Qt::AlignCenter,
                QStringLiteral("请将就诊卡插入读卡器，查看检验项目并领取报告"));
 

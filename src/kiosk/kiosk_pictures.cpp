@@ -9,15 +9,6 @@
 
 namespace {
 
-QFont kioskFont(double pixels, bool bold) {
-    QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("SimHei"),
-                      QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(qMax(1, int(pixels)));
-    font.setBold(bold);
-    return font;
-}
-
 const QColor kDeepTeal(0x1f, 0x5f, 0x7a);
 const QColor kSoftTeal(0x3d, 0x8f, 0xa8);
 
@@ -58,7 +49,7 @@ QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoa
     p.fillRect(QRectF(0, 0, w, band), header);
     drawEmblem(p, QPointF(w / 2 - 300 * s, band / 2), 38 * s);
     p.setPen(Qt::white);
-    p.setFont(kioskFont(54 * s, true));
+    p.setFont(KioskFont(54 * s, true));
     p.drawText(QRectF(w / 2 - 250 * s, 0, 700 * s, band), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("检验报告自助取单"));
 
@@ -69,10 +60,10 @@ QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoa
 
     // Welcome line under the header.
     p.setPen(kDeepTeal);
-    p.setFont(kioskFont(30 * s, true));
+    p.setFont(KioskFont(30 * s, true));
     p.drawText(QRectF(40 * s, band + 26 * s, 920 * s, 50 * s), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("请刷就诊卡、读卡或输入条码号领取检验报告"));
-    p.setFont(kioskFont(22 * s, false));
+    p.setFont(KioskFont(22 * s, false));
     p.setPen(QColor(0x44, 0x5a, 0x66));
     p.drawText(QRectF(40 * s, band + 80 * s, 920 * s, 40 * s), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("报告打印期间请勿离开，打印完毕请取走报告单和就诊卡"));
@@ -83,7 +74,7 @@ QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoa
     p.setBrush(QColor(255, 255, 255, 215));
     p.drawRoundedRect(card, 20 * s, 20 * s);
     p.setPen(kDeepTeal);
-    p.setFont(kioskFont(30 * s, true));
+    p.setFont(KioskFont(30 * s, true));
     p.drawText(QRectF(card.left(), card.top() + 16 * s, card.width(), 44 * s), Qt::AlignCenter,
                QStringLiteral("取单步骤"));
     const QStringList steps = {QStringLiteral("放卡或刷卡"), QStringLiteral("等待打印"),
@@ -95,11 +86,11 @@ QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoa
         p.setBrush(kSoftTeal);
         p.drawEllipse(c, 30 * s, 30 * s);
         p.setPen(Qt::white);
-        p.setFont(kioskFont(32 * s, true));
+        p.setFont(KioskFont(32 * s, true));
         p.drawText(QRectF(c.x() - 30 * s, c.y() - 30 * s, 60 * s, 60 * s), Qt::AlignCenter,
                    QString::number(i + 1));
         p.setPen(QColor(0x22, 0x33, 0x3b));
-        p.setFont(kioskFont(30 * s, true));
+        p.setFont(KioskFont(30 * s, true));
         p.drawText(QRectF(c.x() + 46 * s, y, 200 * s, 60 * s), Qt::AlignLeft | Qt::AlignVCenter,
                    steps[i]);
     }
@@ -157,4 +148,13 @@ QPixmap KeypadBackground(const QSize& size) {
     p.setBrush(g);
     p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 12, 12);
     return pixmap;
+}
+
+QFont KioskFont(double pixels, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("SimHei"),
+                      QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(qMax(1, int(pixels)));
+    font.setBold(bold);
+    return font;
 }

@@ -36,6 +36,8 @@ public:
 
     // True when the queries hold the card statements of this patient, complete.
     bool preparedByCardFor(const QString& patientId) const;
+    // Puts the statement lines on the query with the patient bound (:brid00) and opens it.
+    static void prepare(Query& query, const QStringList& lines, const QString& patientId);
     // Forgets whom the queries were prepared for (the next card lookup prepares them again).
     void forget() { m_cardPatient.clear(); }
 
@@ -43,7 +45,5 @@ public:
     static void reopen(Query& query);
 
 private:
-    static void prepare(Query& query, const QStringList& lines, const QString& patientId);
-
     QString m_cardPatient;
 };

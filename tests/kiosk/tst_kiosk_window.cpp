@@ -17,20 +17,6 @@ QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 }
 
-// A fake platform that starts programs through the real one.
-class RealShellPlatform : public FakePlatform {
-public:
-    using Platform::shellOpen;
-    bool shellOpen(const QString& file, const QString& parameters,
-                   const QString& workingFolder) override {
-        FakePlatform::shellOpen(file, parameters, workingFolder);
-        return m_real->shellOpen(file, parameters, workingFolder);
-    }
-
-private:
-    std::unique_ptr<Platform> m_real = createSystemPlatform();
-};
-
 } // namespace
 
 class TestKioskWindow : public QObject {

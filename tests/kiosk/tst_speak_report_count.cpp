@@ -10,20 +10,6 @@
 
 namespace {
 
-// Starts programs through the real platform and records the calls; nothing else is real.
-class RealShellPlatform : public FakePlatform {
-public:
-    using Platform::shellOpen;
-    bool shellOpen(const QString& file, const QString& parameters,
-                   const QString& workingFolder) override {
-        FakePlatform::shellOpen(file, parameters, workingFolder);
-        return m_real->shellOpen(file, parameters, workingFolder);
-    }
-
-private:
-    std::unique_ptr<Platform> m_real = createSystemPlatform();
-};
-
 const QByteArray kTail = "\xd5\xc5 \xbb\xaf \xd1\xe9 \xb1\xa8 \xb8\xe6 \xb5\xa5 \xd5\xfd \xd4\xda "
                          "\xb4\xf2 \xd3\xa1     \xc7\xeb  \xd7\xa2  \xd2\xe2  \xb2\xe9  \xca\xd5  "
                          "\r\n";

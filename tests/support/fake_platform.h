@@ -37,3 +37,18 @@ public:
     QList<ShellCall> shellCalls;
     bool shellOpenResult = true;
 };
+
+// A fake platform that records every call and starts programs through the real one; nothing
+// else is real (the PC's clock in particular is never set).
+class RealShellPlatform : public FakePlatform {
+public:
+    using Platform::shellOpen;
+    bool shellOpen(const QString& file, const QString& parameters,
+                   const QString& workingFolder) override {
+        FakePlatform::shellOpen(file, parameters, workingFolder);
+        return m_real->shellOpen(file, parameters, workingFolder);
+    }
+
+private:
+    std::unique_ptr<Platform> m_real = createSystemPlatform();
+};
