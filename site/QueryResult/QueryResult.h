@@ -10,11 +10,7 @@
 // inside the station's session and commits on it). Statement texts, bound values and result
 // values cross that table as UTF-8.
 
-#if defined(_WIN32) && !defined(_WIN64)
-#define QUERYRESULT_CALL __stdcall
-#else
-#define QUERYRESULT_CALL
-#endif
+#include "printing/query_result_abi.h"
 
 #if defined(_WIN32)
 #define QUERYRESULT_EXPORT __declspec(dllexport)
@@ -24,35 +20,6 @@
 
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-// The station declares the same table on its side; whichever header comes first defines it.
-#ifndef QUERYRESULT_CONNECTION_DEFINED
-#define QUERYRESULT_CONNECTION_DEFINED
-// The result of a statement, owned by the connection until freed with freeRows.
-typedef struct QueryResultRows QueryResultRows;
-
-typedef struct QueryResultConnection {
-    // sizeof(QueryResultConnection) as the caller compiled it; functions added later come last.
-    unsigned int size;
-    void* context;
-
-    // Runs one statement with `count` values bound to the named parameters `names` (without
-    // the colon). A null value binds null. A statement with a result hands it back in *rows
-    // (null for statements without one). Returns 0 on success; otherwise lastError tells why
-    // and *rows is null.
-    int (*run)(void* context, const char* sql, int count, const char* const* names,
-               const char* const* values, QueryResultRows** rows);
-    int (*rowCount)(const QueryResultRows* rows);
-    int (*columnCount)(const QueryResultRows* rows);
-    // Column name; null for a column out of range.
-    const char* (*columnName)(const QueryResultRows* rows, int column);
-    // Value as text; null for a null value or a cell out of range. Valid until freeRows.
-    const char* (*value)(const QueryResultRows* rows, int row, int column);
-    void (*freeRows)(QueryResultRows* rows);
-    // The message of the last failed run, valid until the next run.
-    const char* (*lastError)(void* context);
-} QueryResultConnection;
 #endif
 
 // Result codes of PrintResult.

@@ -1,26 +1,12 @@
 #pragma once
 
+#include "printing/query_result_abi.h"
 #include "printing/report_library.h"
 
 #include <QString>
 #include <memory>
 
 class QLibrary;
-struct QueryResultConnection;
-
-// Calling convention of the site's report library: __stdcall on 32-bit Windows, the platform's
-// C convention elsewhere.
-#if defined(_WIN32) && !defined(_WIN64)
-#define QUERYRESULT_STDCALL __stdcall
-#else
-#define QUERYRESULT_STDCALL
-#endif
-
-extern "C" {
-using PrintResult_Function = int(QUERYRESULT_STDCALL*)(
-    void* window, QueryResultConnection* connection, const char* runDate, const char* specimenNo,
-    const char* specimenNo2, const char* staffNo, const char* kind, const char* status, int flag);
-}
 
 // The site's report-printing library, loaded by name from the program folder:
 // "QueryResult.dll" on Windows, "QueryResult.so" elsewhere. The texts go to it as
