@@ -1,6 +1,7 @@
 #include "demo_database.h"
 
 #include "core/station_error.h"
+#include "database/connection.h"
 #include "database/hospital_functions.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
@@ -9,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <sqlite3.h>
@@ -253,4 +255,12 @@ DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOpt
     if (!QFile::rename(building, path))
         throw StationError(QStringLiteral("无法写入数据库文件 %1").arg(path));
     return summary;
+}
+
+void openDemoMainConnection(Connection& connection, const QString& path, const StationKeys& keys) {
+    connection.setParam(QStringLiteral("SERVER NAME"),
+                        QStringLiteral("sqlite:") + QFileInfo(path).fileName());
+    connection.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
+    connection.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, keys));
+    connection.open();
 }

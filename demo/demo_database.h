@@ -3,6 +3,8 @@
 #include "core/station_keys.h"
 #include "demo_volume.h"
 
+class Connection;
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -48,6 +50,11 @@ DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOpt
 // Raises StationError.
 QString demoSchemaPassword(const QString& path, const StationKeys& keys,
                            const QString& user = QStringLiteral("KX_HOSPITAL"));
+
+// Opens connection (the data module's DBHis, as the start-up leaves it) on the demo database
+// at path under the schema account. The database must lie in the connection's program folder.
+// Raises StationError.
+void openDemoMainConnection(Connection& connection, const QString& path, const StationKeys& keys);
 
 // The seed scripts, in the order they run.
 QStringList demoSeedScripts();

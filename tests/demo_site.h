@@ -55,10 +55,7 @@ struct DemoSite {
     // The main connection of the data module opened under the schema account, as the
     // start-up leaves it.
     void openMainConnection(TfrmDB& db) const {
-        db.DBHis.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:demo.db"));
-        db.DBHis.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
-        db.DBHis.setParam(QStringLiteral("PASSWORD"), schemaPassword());
-        db.DBHis.open();
+        openDemoMainConnection(db.DBHis, dbPath, station.keys);
     }
 
     // Runs statements on the database directly, outside the station's layer.

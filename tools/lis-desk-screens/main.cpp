@@ -65,10 +65,7 @@ int main(int argc, char* argv[]) {
 
     TfrmDB db(station, station.programFolder);
     db.Timer1.stop();
-    db.DBHis.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:demo.db"));
-    db.DBHis.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
-    db.DBHis.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(dbPath, station.keys));
-    db.DBHis.open();
+    openDemoMainConnection(db.DBHis, dbPath, station.keys);
     StationPrinter printer(station);
 
     TfrmMain main(station, StationWindows(station, db, printer));

@@ -76,10 +76,7 @@ bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
 
     TfrmDB db(station, site.path());
     db.Timer1.stop();
-    db.DBHis.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:demo.db"));
-    db.DBHis.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
-    db.DBHis.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(dbPath, station.keys));
-    db.DBHis.open();
+    openDemoMainConnection(db.DBHis, dbPath, station.keys);
 
     station.cardReader = reader.library;
     station.site.ICK.COM = QStringLiteral("1;");

@@ -37,10 +37,7 @@ bool renderAt(const QSize& size, const QDir& out) {
 
     TfrmDB db(station, site.path());
     db.Timer1.stop();
-    db.DBHis.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:demo.db"));
-    db.DBHis.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
-    db.DBHis.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(dbPath, station.keys));
-    db.DBHis.open();
+    openDemoMainConnection(db.DBHis, dbPath, station.keys);
 
     station.kiosk.SFYTMQD = QStringLiteral("Y");
     station.kiosk.SFQYNJP = QStringLiteral("Y");
