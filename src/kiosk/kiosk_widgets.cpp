@@ -1,5 +1,7 @@
 #include "kiosk/kiosk_widgets.h"
 
+#include <cmath>
+
 #include <QMouseEvent>
 
 KioskImage::KioskImage(const QString& name, QWidget* parent) : QLabel(parent) {
@@ -16,4 +18,25 @@ void KioskImage::mouseReleaseEvent(QMouseEvent* event) {
 void KioskImage::mouseMoveEvent(QMouseEvent* event) {
     QLabel::mouseMoveEvent(event);
     emit mouseMoved();
+}
+
+QFont KioskSongti(double pixels, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(qMax(1, DesignScale::px(pixels)));
+    font.setBold(bold);
+    return font;
+}
+
+DesignScale::DesignScale(const QSize& size, int designWidth, int designHeight)
+    : s(qMin(size.width() / double(designWidth), size.height() / double(designHeight))),
+      left((size.width() - designWidth * s) / 2) {}
+
+int DesignScale::px(double value) {
+    return int(std::lround(value));
+}
+
+QRect DesignScale::at(int x, int y, int w, int h) const {
+    return QRect(px(left + x * s), px(y * s), px(w * s), px(h * s));
 }

@@ -19,16 +19,6 @@
 
 namespace {
 
-// The window's type: 宋体, with the CJK fonts a Linux kiosk has in its place.
-QFont songti(double pixels, bool bold = true) {
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(qMax(1, int(std::lround(pixels))));
-    font.setBold(bold);
-    return font;
-}
-
 QLineEdit* readOnlyField(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -72,7 +62,7 @@ TfrmJY_ZZQD::TfrmJY_ZZQD(Station& station, TfrmDB& db, KioskServices services,
     // No caption, system menu, sizing frame or minimise and maximise boxes.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(songti(19));
+    setFont(KioskSongti(19));
     buildControls();
     FormCreate();
 }
@@ -233,14 +223,10 @@ void TfrmJY_ZZQD::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmJY_ZZQD::placeControls() {
-    // One scale for places and sizes keeps the design's proportions; the design area is
-    // centred across the width and kept at the top, so a taller screen gains room below.
-    const double s = qMin(width() / double(DesignWidth), height() / double(DesignHeight));
-    const double left = (width() - DesignWidth * s) / 2;
-    auto px = [](double v) { return int(std::lround(v)); };
-    auto at = [&](int x, int y, int w, int h) {
-        return QRect(px(left + x * s), px(y * s), px(w * s), px(h * s));
-    };
+    const DesignScale design(size(), DesignWidth, DesignHeight);
+    const double s = design.s;
+    const auto px = &DesignScale::px;
+    auto at = [&design](int x, int y, int w, int h) { return design.at(x, y, w, h); };
 
     // The keypad keeps its design place, moved up where the screen is too low for it (the
     // design's keypad reaches below its own client area).
@@ -253,7 +239,7 @@ void TfrmJY_ZZQD::placeControls() {
     QRect info = at(18, 342, 932, 124);
     if (!pnlTXMQD->isHidden() && info.bottom() > pad.top() - px(6 * s))
         info.moveBottom(pad.top() - px(6 * s));
-    lblInfo->setFont(songti(32 * s));
+    lblInfo->setFont(KioskSongti(32 * s));
     lblInfo->setGeometry(info);
 
     img1->setGeometry(rect());
@@ -261,7 +247,7 @@ void TfrmJY_ZZQD::placeControls() {
         size(), s, info.adjusted(-px(10 * s), -px(10 * s), px(10 * s), px(10 * s))));
     img1->lower();
 
-    lblDY->setFont(songti(48 * s));
+    lblDY->setFont(KioskSongti(48 * s));
     lblDY->setGeometry(at(16, 273, 1000, 60));
     img2->setGeometry(at(896, 384, 113, 137));
     img3->setGeometry(at(144, 76, 25, 25));
@@ -274,11 +260,11 @@ void TfrmJY_ZZQD::placeControls() {
     const int inset = px(5 * s);
     img5->setGeometry(frame.x() + inset, frame.y() + inset, px(209 * s), px(163 * s));
     img5->setPixmap(ReadCardPicture(img5->size()));
-    edtICKH->setFont(songti(19 * s));
+    edtICKH->setFont(KioskSongti(19 * s));
     edtICKH->setGeometry(frame.x() + px(2 * s), frame.y() - px(33 * s), px(187 * s), px(27 * s));
 
     pnlTXMQD->setGeometry(pad);
-    const QFont keypadFont = songti(24 * s);
+    const QFont keypadFont = KioskSongti(24 * s);
     pnlTXMQD->setFont(keypadFont);
     img4->setGeometry(0, 0, pad.width(), px(281 * s));
     img4->setPixmap(KeypadBackground(img4->size()));

@@ -15,15 +15,6 @@
 
 namespace {
 
-QFont boldFont(double pixels) {
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(qMax(1, int(std::lround(pixels))));
-    font.setBold(true);
-    return font;
-}
-
 QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -120,19 +111,18 @@ void TfrmJY_ZZQDNP::buildItemStatusControls() {
 void TfrmJY_ZZQDNP::placeControls() {
     // The pictures and the card field keep the plain kiosk's places: one scale, the design area
     // centred across the width and kept at the top. Type grows with that same scale.
-    const double s = qMin(width() / double(DesignWidth), height() / double(DesignHeight));
-    const double left = (width() - DesignWidth * s) / 2;
-    auto px = [](double v) { return int(std::lround(v)); };
-    auto at = [&](int x, int y, int w, int h) {
-        return QRect(px(left + x * s), px(y * s), px(w * s), px(h * s));
-    };
+    const DesignScale design(size(), DesignWidth, DesignHeight);
+    const double s = design.s;
+    const double left = design.left;
+    const auto px = &DesignScale::px;
+    auto at = [&design](int x, int y, int w, int h) { return design.at(x, y, w, h); };
 
     img1->setGeometry(rect());
     img1->setPixmap(ItemStatusBackground(size(), s, left));
     img1->lower();
     img2->setGeometry(at(896, 384, 113, 137));
     img3->setGeometry(at(144, 76, 25, 25));
-    edtICKH->setFont(boldFont(19 * s));
+    edtICKH->setFont(KioskSongti(19 * s));
     edtICKH->setGeometry(at(704, 496, 187, 27));
 
     // The list and the prompt are what a patient reads from a step away: across a wide screen
@@ -154,7 +144,7 @@ void TfrmJY_ZZQDNP::placeControls() {
     prompt.setLeft(list.right() + 1 + px(20 * s));
     prompt.setRight(qMin(prompt.right(), width() - 1 - px(margin)));
     RzPanel4->setGeometry(prompt);
-    LblTSXX->setFont(boldFont(32 * s));
+    LblTSXX->setFont(KioskSongti(32 * s));
     LblTSXX->setGeometry(px(4 * s), px(11 * s), prompt.width() - px(8 * s), px(44 * s));
     // Room for the three-line prompts below the caption.
     lblInfo->setGeometry(px(12 * s), px(61 * s), prompt.width() - px(16 * s),
@@ -169,7 +159,7 @@ void TfrmJY_ZZQDNP::placeItemList(double s) {
     const int listWidth = RzPanel1->width();
     const int listHeight = RzPanel1->height();
 
-    const QFont titleFont = boldFont(TitleDesignPixels * s);
+    const QFont titleFont = KioskSongti(TitleDesignPixels * s);
     const int title = px(48 * s);
     RzPanel2->setGeometry(0, 0, listWidth, title);
     Label1->setFont(titleFont);
@@ -177,7 +167,7 @@ void TfrmJY_ZZQDNP::placeItemList(double s) {
 
     // The legend: the caption, then the three colour chips at their design places, pushed
     // right where the larger type needs the room.
-    const QFont legendFont = boldFont(LegendDesignPixels * s);
+    const QFont legendFont = KioskSongti(LegendDesignPixels * s);
     const QFontMetrics legendMetrics(legendFont);
     const int legend = px(36 * s);
     const double across = listWidth / 457.0;
@@ -198,8 +188,8 @@ void TfrmJY_ZZQDNP::placeItemList(double s) {
     }
 
     DBGridEh1->setGeometry(0, title, listWidth, listHeight - title - legend);
-    DBGridEh1->setFont(boldFont(RowDesignPixels * s));
-    const QFont headerFont = boldFont(HeaderDesignPixels * s);
+    DBGridEh1->setFont(KioskSongti(RowDesignPixels * s));
+    const QFont headerFont = KioskSongti(HeaderDesignPixels * s);
     const QFontMetrics headerMetrics(headerFont);
     DBGridEh1->horizontalHeader()->setFont(headerFont);
     // The name and status columns as designed, never narrower than their captions; the item
@@ -234,14 +224,14 @@ void TfrmJY_ZZQDNP::fitInfoFont() {
     const QRect room = lblInfo->contentsRect();
     int pixels = largest;
     for (; pixels > smallest; --pixels) {
-        const QFontMetrics metrics(boldFont(pixels));
+        const QFontMetrics metrics(KioskSongti(pixels));
         bool fits = metrics.lineSpacing() * lines.size() <= room.height();
         for (const QString& line : lines)
             fits = fits && metrics.horizontalAdvance(line.trimmed()) < room.width();
         if (fits)
             break;
     }
-    lblInfo->setFont(boldFont(pixels));
+    lblInfo->setFont(KioskSongti(pixels));
     m_fittedText = lblInfo->text();
 }
 
