@@ -27,10 +27,10 @@ void KioskQueries::prepareByCard(const QString& patientId, const LookupSettings&
 
 void KioskQueries::prepareByBarcode(const QString& patientId, const LookupSettings& s) {
     m_cardPatient.clear();
-    const QString window = pendingByBarcodeWindow(s.reportDays, s.excludedItems);
+    const QString window = requestWindow(s.reportDays, s.excludedItems);
     prepare(qry_BGD, {kioskReportsByBarcode(s.reportDays)}, patientId);
     prepare(qry1, {kPendingByBarcodeHead, window}, patientId);
-    prepare(qry4, {uncollectedByBarcodeHead(), window}, patientId);
+    prepare(qry4, {kUncollectedHead, window}, patientId);
     prepare(qry2, returnedSpecimens(s.reportDays), patientId);
 }
 

@@ -53,25 +53,27 @@ inline QStringList returnedSpecimens(const QString& days, bool itemStatusKiosk =
                 "and brid00= :brid00 and JGZT00='3' " + kPrintLimit};
 }
 
+// The request dates of the last `days` days, leaving out the excluded items: the tail of the
+// "not yet out" and "not yet collected" lookups, by card and by barcode alike.
+inline QString requestWindow(const QString& days, const QString& excluded) {
+    return " and sqrq00 between to_char(sysdate-" + days +
+           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded + ") ";
+}
+
+inline const QString kPendingByCardHead =
+    QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and "
+                   "MZZYBZ='0' and txm000+0 is not null and  jgzt00 in ('2','1','4','5') ");
+// Items not yet collected; the card and the barcode lookups share this first line.
+inline const QString kUncollectedHead =
+    QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and "
+                   "MZZYBZ='0' and txm000+0 is not null and  jgzt00 in ('0') ");
+
 inline QStringList pendingByCard(const QString& days, const QString& excluded) {
-    return {QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and "
-                           "MZZYBZ='0' and txm000+0 is not null and  jgzt00 in ('2','1','4','5') "),
-            " and sqrq00 between to_char(sysdate-" + days +
-                ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded +
-                ") "};
+    return {kPendingByCardHead, requestWindow(days, excluded)};
 }
 
 inline QStringList uncollectedByCard(const QString& days, const QString& excluded) {
-    return {QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and "
-                           "MZZYBZ='0' and txm000+0 is not null and  jgzt00 in ('0') "),
-            " and sqrq00 between to_char(sysdate-" + days +
-                ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded +
-                ") "};
-}
-
-inline QString pendingByBarcodeWindow(const QString& days, const QString& excluded) {
-    return " and sqrq00 between to_char(sysdate-" + days +
-           ",'YYYYMMDD') and to_char(sysdate,'YYYYMMDD') and zlxmid not in (" + excluded + ") ";
+    return {kUncollectedHead, requestWindow(days, excluded)};
 }
 
 // Finding the patient. :key is the card key of the route, :brid00 the patient id found,
@@ -96,13 +98,10 @@ inline const QString kPatientAge = QStringLiteral("SELECT SF_BQ_CSRQTONL(:brcsrq
 inline const QString kPatientByBarcode =
     QStringLiteral("select distinct brid00 from jy_yw0000 where TXM000 = :txm000 ");
 
-// The barcode lookup's reports not yet out (status "0" counts too) and items not yet
-// collected: a first line each, followed by pendingByBarcodeWindow.
+// The barcode lookup's reports not yet out (status "0" counts too); it is followed by
+// requestWindow, as is kUncollectedHead for its items not yet collected.
 inline const QString kPendingByBarcodeHead =
     QStringLiteral("select brid00 from VW_JY_YW0000 where brid00=:brid00 and MZZYBZ='0' and "
                    "jgzt00 in ('0','2','1','4','5') ");
-inline QString uncollectedByBarcodeHead() {
-    return uncollectedByCard(QStringLiteral("0"), QStringLiteral("0")).first();
-}
 
 } // namespace kiosk_statements

@@ -276,10 +276,9 @@ void TestDemoStatements::reads_data() {
     add("unknown barcode", {kPatientByBarcode}, {{"txm000", "199999999999"}}, 0);
     add("printable reports by barcode", {kioskReportsByBarcode("0")}, p1, 3, {{"YBH000", "0001"}});
     add("reports not yet out by barcode, uncollected count",
-        {kPendingByBarcodeHead, pendingByBarcodeWindow("0", "0")}, {{"brid00", "20000003"}}, 1);
-    add("not yet collected by barcode",
-        {uncollectedByBarcodeHead(), pendingByBarcodeWindow("0", "0")}, {{"brid00", "20000003"}},
-        1);
+        {kPendingByBarcodeHead, requestWindow("0", "0")}, {{"brid00", "20000003"}}, 1);
+    add("not yet collected by barcode", {kUncollectedHead, requestWindow("0", "0")},
+        {{"brid00", "20000003"}}, 1);
     add("receipt", {kReturnReceipt}, {{"TXM000", "100000000105"}}, 1,
         {{"YYMC00", ""},
          {"BRXM00", "张伟"},
