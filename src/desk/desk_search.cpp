@@ -8,6 +8,7 @@
 #include "desk/plain_message.h"
 #include "desk/query_table_model.h"
 #include "desk/tfrm_jy_skqd.h"
+#include "messages/busy_cursor.h"
 #include "messages/message_helpers.h"
 #include "platform/text_utils.h"
 
@@ -15,19 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-
-namespace {
-
-// The busy cursor for the life of a card read, restored on every way out.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-} // namespace
 
 void TFrmJY_SKQD::SearchByKind(const QString& kind) {
     if (kind == QLatin1String("0"))
@@ -85,8 +73,7 @@ void TFrmJY_SKQD::readCardAndSearch() {
     if (requests == QLatin1String("0")) {
         ShowPlainMessage(m_station, QStringLiteral("没有检验申请记录!"));
         closeList();
-        Qry_JYJG.close();
-        m_resultModel->clear();
+        emptyResults();
         return;
     }
     closeList();
@@ -145,6 +132,5 @@ void TFrmJY_SKQD::btnClearClick() {
         }
     }
     closeList();
-    Qry_JYJG.close();
-    m_resultModel->clear();
+    emptyResults();
 }

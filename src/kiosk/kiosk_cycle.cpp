@@ -9,6 +9,7 @@
 #include "kiosk/kiosk_statements.h"
 #include "kiosk/kiosk_widgets.h"
 #include "kiosk/speak_report_count.h"
+#include "messages/busy_cursor.h"
 #include "messages/message_helpers.h"
 #include "printing/report_library.h"
 
@@ -20,21 +21,6 @@
 using namespace kiosk_statements;
 
 namespace {
-
-// The hourglass while the card is read and looked up; the normal cursor on every way out.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { restore(); }
-    void restore() {
-        if (m_active)
-            QApplication::restoreOverrideCursor();
-        m_active = false;
-    }
-
-private:
-    bool m_active = true;
-};
 
 bool isNoPatient(const QString& id) {
     return id.isEmpty() || id == QLatin1String("0");
