@@ -3,6 +3,7 @@
 #include "cards/card_statements.h"
 #include "core/station.h"
 #include "database/query.h"
+#include "database/sql_helpers.h"
 #include "database/tfrm_db.h"
 
 QStringList DatabaseCardKinds::codes() {
@@ -15,19 +16,14 @@ QStringList DatabaseCardKinds::codes() {
 }
 
 QStringList DatabaseCardKinds::groupKinds(const QString& group) {
-    m_query.close();
-    m_query.clear();
-    m_query.add(card_statements::groupKinds(group));
+    PrepareQuery(m_query, card_statements::groupKinds(group));
     return codes();
 }
 
 QStringList DatabaseCardKinds::kindsNamed(const QString& code) {
-    m_query.close();
-    m_query.clear();
     // The code comes from the settings file and is bound, not pasted. Both sides lose their
     // trailing blanks, so that a fixed-width KLDH00 column matches as it would a literal.
-    m_query.add(card_statements::kindNamed());
-    m_query.bindValue(QStringLiteral("KLDH00"), code);
+    PrepareQuery(m_query, card_statements::kindNamed(), {{QStringLiteral("KLDH00"), code}});
     return codes();
 }
 

@@ -153,9 +153,7 @@ QString CardReading::insuranceWindowClass() {
         return QueryValue(m_db, card_statements::kInsuranceWindowClassKiosk);
     }
     Query& q = m_db.qryGeneral;
-    q.close();
-    q.clear();
-    q.add(card_statements::kInsuranceWindowClass);
+    PrepareQuery(q, card_statements::kInsuranceWindowClass);
     q.open();
     const QString windowClass =
         q.isEmpty() ? QString() : TrimText(q.asText(QStringLiteral("VALUE0")));
@@ -186,10 +184,7 @@ bool CardReading::readCpuCard(QString& cardKind) {
 
 bool CardReading::issuedCardExists(const QString& sql, const QString& cardNo) {
     Query& q = m_db.qryGeneral;
-    q.close();
-    q.clear();
-    q.add(sql);
-    q.bindValue(QStringLiteral("ickh"), cardNo);
+    PrepareQuery(q, sql, {{QStringLiteral("ickh"), cardNo}});
     q.open();
     const bool found = !q.isEmpty();
     q.close();
@@ -225,10 +220,8 @@ quint8 CardReading::readRegistrationCard(const QString& kind, const QString& pre
         }
         if (code != CardReadOk) {
             Query& q = m_db.qryGeneral;
-            q.close();
-            q.clear();
-            q.add(card_statements::kCardByInsuranceId);
-            q.bindValue(QStringLiteral("ybid"), TrimText(id));
+            PrepareQuery(q, card_statements::kCardByInsuranceId,
+                         {{QStringLiteral("ybid"), TrimText(id)}});
             q.open();
             if (!q.isEmpty()) {
                 // The stored number without its four-character prefix.
@@ -326,10 +319,8 @@ bool CardReading::ReadCardNumber(const QString& mode, QString& cardKind) {
             // the settings and is bound; trailing blanks do not count on either side, as with a
             // fixed-width code column.
             Query& q = m_db.qryGeneral;
-            q.close();
-            q.clear();
-            q.add(card_statements::kindForReading(categoryOfMode(mode)));
-            q.bindValue(QStringLiteral("KLDH00"), kind);
+            PrepareQuery(q, card_statements::kindForReading(categoryOfMode(mode)),
+                         {{QStringLiteral("KLDH00"), kind}});
             q.open();
             if (q.isEmpty()) {
                 q.close();
@@ -450,10 +441,8 @@ bool CardReading::ReadCardNumber(const QString& mode, QString& cardKind) {
         }
         if (!hospital.isEmpty()) {
             Query& q = m_db.qryGeneral;
-            q.close();
-            q.clear();
-            q.add(card_statements::kAcceptedHospital);
-            q.bindValue(QStringLiteral("YYID00"), hospital);
+            PrepareQuery(q, card_statements::kAcceptedHospital,
+                         {{QStringLiteral("YYID00"), hospital}});
             q.open();
             const bool known = !q.isEmpty();
             q.close();
@@ -480,11 +469,9 @@ bool CardReading::ReadCardHolder(const QString& mode, CardHolder& holder) {
         return false;
 
     Query& q = m_db.qryGeneral;
-    q.close();
-    q.clear();
-    q.add(card_statements::kCardHolder);
-    q.bindValue(QStringLiteral("ICKH00"), m_station.CardNo);
-    q.bindValue(QStringLiteral("ICKNBH"), m_station.CardInnerNo);
+    PrepareQuery(q, card_statements::kCardHolder,
+                 {{QStringLiteral("ICKH00"), m_station.CardNo},
+                  {QStringLiteral("ICKNBH"), m_station.CardInnerNo}});
     bool found = false;
     try {
         q.open();
@@ -553,9 +540,7 @@ bool CardReading::CheckCardLibraryVersion() {
     const int version = cardReaderOf(s).version();
 
     Query& q = m_db.qryGeneral;
-    q.close();
-    q.clear();
-    q.add(card_statements::kLibraryVersion);
+    PrepareQuery(q, card_statements::kLibraryVersion);
     q.open();
     if (q.isEmpty()) {
         q.close();
@@ -628,9 +613,7 @@ void ShowCardStatus(Station& station, int status) {
 
 void SyncClockWithServer(Station& station, TfrmDB& db) {
     Query& q = db.qryGeneral;
-    q.close();
-    q.clear();
-    q.add(card_statements::kServerTime);
+    PrepareQuery(q, card_statements::kServerTime);
     q.open();
     const QDateTime serverTime = q.asDateTime(QStringLiteral("SYSDATE"));
     q.close();

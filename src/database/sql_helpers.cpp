@@ -11,9 +11,13 @@ void PrepareQuery(Query& query, const QString& sql, const QVariantMap& params) {
 }
 
 void PrepareQuery(Query& query, const QString& sql, SqlParams params) {
+    PrepareQuery(query, QStringList{sql}, params);
+}
+
+void PrepareQuery(Query& query, const QStringList& lines, SqlParams params) {
     query.close();
     query.clear();
-    query.add(sql);
+    query.add(lines);
     for (const auto& p : params)
         query.bindValue(p.first, p.second);
 }

@@ -3,6 +3,7 @@
 #include "database/query.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <initializer_list>
@@ -36,3 +37,5 @@ QString QueryValue(TfrmDB& db, const QString& sql, SqlParams params);
 // helpers, for callers that open or execute themselves).
 void PrepareQuery(Query& query, const QString& sql, const QVariantMap& params = {});
 void PrepareQuery(Query& query, const QString& sql, SqlParams params);
+// The same for a statement given as lines, added one by one as the statement log shows them.
+void PrepareQuery(Query& query, const QStringList& lines, SqlParams params = {});

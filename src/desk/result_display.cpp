@@ -38,12 +38,8 @@ void TFrmJY_SKQD::ShowSample(int row) {
         return;
     }
 
-    Qry_JYJG.close();
-    Qry_JYJG.clear();
-    Qry_JYJG.add(kResultsLine1);
-    Qry_JYJG.add(kResultsLine2);
-    Qry_JYJG.bindValue(QStringLiteral("ybh000"), specimenNo);
-    Qry_JYJG.bindValue(QStringLiteral("pyrq00"), runDate);
+    PrepareQuery(Qry_JYJG, {kResultsLine1, kResultsLine2},
+                 {{QStringLiteral("ybh000"), specimenNo}, {QStringLiteral("pyrq00"), runDate}});
     try {
         Qry_JYJG.open();
     } catch (...) {
@@ -58,12 +54,9 @@ void TFrmJY_SKQD::ShowSample(int row) {
         return;
     }
 
-    Qry_BBJDJG.close();
-    Qry_BBJDJG.clear();
-    Qry_BBJDJG.add(kOrganismsLine1);
-    Qry_BBJDJG.add(kOrganismsLine2);
-    Qry_BBJDJG.bindValue(QStringLiteral("PYRQ00"), listText(row, QStringLiteral("PYRQ00")));
-    Qry_BBJDJG.bindValue(QStringLiteral("YBH000"), listText(row, QStringLiteral("YBH000")));
+    PrepareQuery(Qry_BBJDJG, {kOrganismsLine1, kOrganismsLine2},
+                 {{QStringLiteral("PYRQ00"), listText(row, QStringLiteral("PYRQ00"))},
+                  {QStringLiteral("YBH000"), listText(row, QStringLiteral("YBH000"))}});
     try {
         Qry_BBJDJG.open();
     } catch (...) {

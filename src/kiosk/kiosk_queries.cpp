@@ -1,5 +1,6 @@
 #include "kiosk/kiosk_queries.h"
 
+#include "database/sql_helpers.h"
 #include "kiosk/kiosk_statements.h"
 
 using namespace kiosk_statements;
@@ -8,11 +9,7 @@ KioskQueries::KioskQueries(Connection& connection)
     : qry_BGD(connection), qry1(connection), qry2(connection), qry3(connection), qry4(connection) {}
 
 void KioskQueries::prepare(Query& query, const QStringList& lines, const QString& patientId) {
-    query.close();
-    query.clear();
-    for (const QString& line : lines)
-        query.add(line);
-    query.bindValue(QStringLiteral("brid00"), patientId);
+    PrepareQuery(query, lines, {{QStringLiteral("brid00"), patientId}});
     query.open();
 }
 

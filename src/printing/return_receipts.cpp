@@ -4,6 +4,7 @@
 #include "core/station_error.h"
 #include "database/connection.h"
 #include "database/query.h"
+#include "database/sql_helpers.h"
 #include "printing/page_target.h"
 #include "printing/printing_statements.h"
 #include "printing/receipt_holder.h"
@@ -13,18 +14,6 @@
 
 namespace {
 
-void execute(Query& query, const QString& sql, const QString& brid = QString(),
-             const QString& barcode = QString()) {
-    query.close();
-    query.clear();
-    query.add(sql);
-    if (!brid.isNull())
-        query.bindValue(QStringLiteral("BRID00"), brid);
-    if (!barcode.isNull())
-        query.bindValue(QStringLiteral("TXM000"), barcode);
-    query.exec();
-}
-
 // Prints the receipt of one returned specimen. False when the view has no row for it or
 // the receipt did not reach paper; raises StationError when the layout file is missing
 // (MissingLayout) or a statement fails.
@@ -33,10 +22,8 @@ enum class ReceiptOutcome { Printed, NotPrinted, MissingLayout };
 ReceiptOutcome printReceipt(Station& station, Connection& hisDb, const QString& barcode,
                             PrintDestination& printer) {
     TFrmJY_TXMDY0 holder(hisDb);
-    holder.Qry_yw.close();
-    holder.Qry_yw.clear();
-    holder.Qry_yw.add(printing_statements::kReturnReceipt);
-    holder.Qry_yw.bindValue(QStringLiteral("TXM000"), barcode);
+    PrepareQuery(holder.Qry_yw, printing_statements::kReturnReceipt,
+                 {{QStringLiteral("TXM000"), barcode}});
     holder.Qry_yw.open();
     if (holder.Qry_yw.isEmpty())
         return ReceiptOutcome::NotPrinted;
@@ -73,8 +60,9 @@ bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestin
             // Only a receipt that reached paper is counted.
             if (outcome != ReceiptOutcome::Printed)
                 continue;
-            execute(qry3, printing_statements::kReceiptPrintCount, patient, barcode);
-            execute(qry3, QStringLiteral("commit"));
+            ExecSqlOn(qry3, printing_statements::kReceiptPrintCount,
+                      {{QStringLiteral("BRID00"), patient}, {QStringLiteral("TXM000"), barcode}});
+            ExecSqlOn(qry3, QStringLiteral("commit"));
             result = true;
         }
         qry2.close();
@@ -82,7 +70,7 @@ bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestin
     } catch (const std::exception&) {
         // A count that was not committed (its commit failed) is taken back.
         try {
-            execute(qry3, QStringLiteral("rollback"));
+            ExecSqlOn(qry3, QStringLiteral("rollback"));
         } catch (const std::exception&) {
             // The connection is gone, and its open work with it.
         }
