@@ -13,14 +13,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-namespace {
-
-bool isNoPatient(const QString& id) {
-    return id.isEmpty() || id == QLatin1String("0");
-}
-
-} // namespace
-
 bool TfrmJY_ZZQDNP::FindReportsByCard() {
     QCoreApplication::processEvents();
     const QString days = LookupSettings::checkedReportDays(m_station.kiosk);
@@ -43,14 +35,14 @@ bool TfrmJY_ZZQDNP::FindReportsByCard() {
 
     CardReadFlag = QStringLiteral("1");
     // The same card still in the reader: the queries stand as they were prepared for it.
-    if (!isNoPatient(id) && id == LastPatientId && m_lookupDoneFor == id) {
+    if (!IsNoPatient(id) && id == LastPatientId && m_lookupDoneFor == id) {
         NewPatientFlag = QStringLiteral("0");
         return true;
     }
     LastPatientId = magnetic ? QString() : id;
     m_lookupDoneFor.clear();
 
-    if (isNoPatient(id))
+    if (IsNoPatient(id))
         return false;
     ItemsFlag = QStringLiteral("0");
     if (!hasOutpatientItems(id)) {
@@ -125,13 +117,8 @@ void TfrmJY_ZZQDNP::runCardLookupAndPrint(CycleTrigger trigger) {
 
 void TfrmJY_ZZQDNP::PrintReports() {
     ShowPickupPrompt(QStringLiteral("0"));
-    if (m_station.kiosk.SFDYTHD == QLatin1String("Y") && m_services.printReturnReceipts) {
-        try {
-            m_services.printReturnReceipts(m_queries.qry2, m_queries.qry3);
-        } catch (const std::exception&) {
-            // Receipts that fail are the receipts' own matter; the reports still print.
-        }
-    }
+    // Receipts that fail are the receipts' own matter; the reports still print.
+    printReturnReceipts();
     const int calls = printReportRows();
     m_station.sleeper->sleep(calls * 4000);
     ShowPickupPrompt(QStringLiteral("1"));

@@ -20,14 +20,6 @@
 
 using namespace kiosk_statements;
 
-namespace {
-
-bool isNoPatient(const QString& id) {
-    return id.isEmpty() || id == QLatin1String("0");
-}
-
-} // namespace
-
 void TfrmJY_ZZQD::RunCardCycle(CycleTrigger trigger) {
     // A cycle never starts inside another (a touch queued during a pause, for example).
     if (m_cycleRunning)
@@ -110,12 +102,12 @@ bool TfrmJY_ZZQD::FindReportsByCard() {
     // The same patient again: print over the queries as they stand, but only while they still
     // hold this patient's card statements (a barcode lookup in between replaced them, or their
     // preparation did not finish).
-    if (!isNoPatient(id) && id == LastPatientId && m_queries.preparedByCardFor(id))
+    if (!IsNoPatient(id) && id == LastPatientId && m_queries.preparedByCardFor(id))
         return true;
     LastPatientId = route() == CardRoute::icCard ? id : QString();
     m_queries.forget();
 
-    if (isNoPatient(id)) {
+    if (IsNoPatient(id)) {
         ShowKioskMessage(QStringLiteral("7"));
         return false;
     }
@@ -174,7 +166,7 @@ void TfrmJY_ZZQD::FindReportsByBarcode() {
         const LookupSettings settings = LookupSettings::checked(m_station.kiosk);
         const QString id =
             QueryValue(m_db, kPatientByBarcode, {{QStringLiteral("txm000"), barcode}});
-        if (isNoPatient(id.trimmed())) {
+        if (IsNoPatient(id.trimmed())) {
             ShowKioskMessage(QStringLiteral("4"));
             edtTXM->setReadOnly(false);
             return;
@@ -206,14 +198,7 @@ void TfrmJY_ZZQD::FindReportsByBarcode() {
 }
 
 void TfrmJY_ZZQD::PrintReports() {
-    bool receipts = false;
-    if (m_station.kiosk.SFDYTHD == QLatin1String("Y") && m_services.printReturnReceipts) {
-        try {
-            receipts = m_services.printReturnReceipts(m_queries.qry2, m_queries.qry3);
-        } catch (const std::exception&) {
-            receipts = false;
-        }
-    }
+    const bool receipts = printReturnReceipts();
     KioskQueries::reopen(m_queries.qry_BGD);
     KioskQueries::reopen(m_queries.qry1);
     KioskQueries::reopen(m_queries.qry4);
@@ -249,6 +234,16 @@ void TfrmJY_ZZQD::showPrintingNotice(int reports) {
                          QStringLiteral(" 打印后请核对,请稍候......"));
     }
     lblInfo->repaint();
+}
+
+bool TfrmJY_ZZQD::printReturnReceipts() {
+    if (m_station.kiosk.SFDYTHD != QLatin1String("Y") || !m_services.printReturnReceipts)
+        return false;
+    try {
+        return m_services.printReturnReceipts(m_queries.qry2, m_queries.qry3);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 int TfrmJY_ZZQD::printReportRows() {

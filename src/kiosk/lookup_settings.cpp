@@ -2,19 +2,14 @@
 
 #include "core/station.h"
 #include "core/station_error.h"
+#include "platform/text_utils.h"
 
 #include <QStringList>
 
 namespace {
 
 bool isDigitsOfLength(const QString& text, int maxLength) {
-    if (text.isEmpty() || text.size() > maxLength)
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
+    return text.size() <= maxLength && IsDigits(text);
 }
 
 // Blanks and tabs only: other control characters make the value invalid.

@@ -19,6 +19,11 @@ inline bool UsesCardField(CardRoute route) {
     return route != CardRoute::icCard;
 }
 
+// A patient id that names no patient: empty, or the "0" the lookups give for none.
+inline bool IsNoPatient(const QString& id) {
+    return id.isEmpty() || id == QLatin1String("0");
+}
+
 // What finding the patient of a presented card came to.
 struct PatientFromCard {
     enum Outcome {

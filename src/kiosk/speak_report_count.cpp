@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 namespace {
 
@@ -17,15 +18,17 @@ const QString kSpeechProgram = QStringLiteral("Speak.exe");
 constexpr int kRemovalPauseMs = 10;
 constexpr int kMaxRemovalTries = 300;
 
-// While the file exists (by its bare name, in the working folder): pause, then delete it if it
-// is still there. False when it is still there after the last try.
-bool removeLeftover(Station& station, const QString& name) {
-    for (int i = 0; QFile::exists(name); ++i) {
+// While `watched` exists (by its bare name, in the working folder): pause, then delete each of
+// `names` still there. False when `watched` is still there after the last try.
+bool removeWhileExists(Station& station, const QString& watched, const QStringList& names) {
+    for (int i = 0; QFile::exists(watched); ++i) {
         if (i == kMaxRemovalTries)
             return false;
         station.sleeper->sleep(kRemovalPauseMs);
-        if (QFile::exists(name))
-            QFile::remove(name);
+        for (const QString& name : names) {
+            if (QFile::exists(name))
+                QFile::remove(name);
+        }
     }
     return true;
 }
@@ -45,7 +48,7 @@ QString SpeechParameters() {
 
 bool SpeakReportCount(Station& station, const QString& count) {
     const QString folder = QDir(station.programFolder).absolutePath() + QLatin1Char('/');
-    if (!removeLeftover(station, kRequestFile))
+    if (!removeWhileExists(station, kRequestFile, {kRequestFile}))
         return false;
 
     // The request is created empty (a file of that name is emptied) and the line written to it.
@@ -58,19 +61,11 @@ bool SpeakReportCount(Station& station, const QString& count) {
     if (!written)
         return false;
 
-    if (!removeLeftover(station, kOutputFile))
+    if (!removeWhileExists(station, kOutputFile, {kOutputFile}))
         return false;
     if (!station.platform->shellOpen(kSpeechProgram, SpeechParameters(), QString()))
         return false;
 
-    for (int i = 0; QFile::exists(kOutputFile); ++i) {
-        if (i == kMaxRemovalTries)
-            return false;
-        station.sleeper->sleep(kRemovalPauseMs);
-        if (QFile::exists(kRequestFile))
-            QFile::remove(kRequestFile);
-        if (QFile::exists(kOutputFile))
-            QFile::remove(kOutputFile);
-    }
-    return true;
+    // An output file the program has written by now is removed, and the request with it.
+    return removeWhileExists(station, kOutputFile, {kRequestFile, kOutputFile});
 }

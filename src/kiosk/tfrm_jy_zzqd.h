@@ -102,6 +102,9 @@ protected:
     bool hasOutpatientItems(const QString& patientId);
     // Fills edtName, edtSex and edtAge from the patient's row.
     void showPatientDetails(const QString& patientId);
+    // The return receipts from qry2, when SFDYTHD is "Y" and the station prints them; true
+    // when a receipt was printed. A failure of the receipts is their own matter: false.
+    bool printReturnReceipts();
     // PrintResult for each row of qry_BGD marked dy0000 = "Y"; the number of calls made.
     int printReportRows();
 
