@@ -5,8 +5,8 @@
 #include <QHostInfo>
 #include <QLocale>
 #include <QVector>
+#include <QtNumeric>
 #include <cmath>
-#include <limits>
 #include <sqlite3.h>
 
 const char* const kSequenceTableDdl =
@@ -839,12 +839,9 @@ template <bool subtract> void fnDateArithmetic(sqlite3_context* ctx, int, sqlite
         sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
         const qlonglong x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
         // Past the whole-number range the result is given as a real, as SQLite's own + does.
-        const qlonglong most = std::numeric_limits<qlonglong>::max();
-        const qlonglong least = std::numeric_limits<qlonglong>::min();
-        const bool overflows = subtract ? (y < 0 && x > most + y) || (y > 0 && x < least + y)
-                                        : (y > 0 && x > most - y) || (y < 0 && x < least - y);
-        if (!overflows) {
-            sqlite3_result_int64(ctx, subtract ? x - y : x + y);
+        qlonglong sum = 0;
+        if (!(subtract ? qSubOverflow(x, y, &sum) : qAddOverflow(x, y, &sum))) {
+            sqlite3_result_int64(ctx, sum);
             return;
         }
     }

@@ -1,21 +1,14 @@
 #include "desk/desk_colours.h"
 
+#include "core/settings_readers.h"
 #include "platform/text_utils.h"
 
 namespace {
 
-// A part of the colour text as 0..255: a whole number (leading blanks allowed, as the site's
-// number conversion allows them) modulo 256, else 255.
+// A part of the colour text as 0..255: a whole number as the settings read it, modulo 256;
+// 255 when the part is no whole number.
 int colourPart(const QString& text) {
-    int begin = 0;
-    while (begin < text.size() && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    const QString digits = text.mid(begin);
-    bool ok = false;
-    const int value = digits.toInt(&ok);
-    if (!ok || digits.isEmpty() || digits.at(digits.size() - 1).isSpace())
-        return 255;
-    return ((value % 256) + 256) % 256;
+    return ((ReadWholeNumber(text, 255) % 256) + 256) % 256;
 }
 
 // Splits off the text before the first comma; the rest stays in text. Without a comma the
