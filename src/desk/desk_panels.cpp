@@ -46,7 +46,7 @@ void TFrmJY_SKQD::buildBottomBar(QWidget* bar) {
     for (const auto& item : legend) {
         auto* label = new QLabel(QString::fromUtf8(item.text));
         label->setObjectName(QString::fromLatin1(item.name));
-        label->setFont(songFont(13, true));
+        label->setFont(SongtiFont(13, true));
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, item.colour);
         label->setPalette(palette);
@@ -176,7 +176,7 @@ QWidget* TFrmJY_SKQD::buildHeaderPanel() {
         {"lblLCZD", "临床诊断:", 461, 55, "ZDMC00", 580, false},
         {"lblBZ", "备   注:", 12, 73, "BBBZ00", 580, false},
     };
-    QFontMetrics metrics(songFont(12));
+    QFontMetrics metrics(SongtiFont(12));
     for (const auto& item : items) {
         QLabel* caption =
             placeLabel(p, QString::fromLatin1(item.name), QString::fromUtf8(item.caption), item.x,
@@ -207,7 +207,7 @@ QWidget* TFrmJY_SKQD::buildFooterPanel() {
     } items[] = {{"lblJYRQ", "检验日期:", 97, "PY0000", 359, true},
                  {"lblSHR", "审 核 人:", 208, "JYRXM0", 359, false},
                  {"lblBGR", "报 告 人:", 361, "BGRXM0", 580, true}};
-    QFontMetrics metrics(songFont(12));
+    QFontMetrics metrics(SongtiFont(12));
     for (const auto& item : items) {
         QLabel* caption = placeLabel(p, QString::fromLatin1(item.name),
                                      QString::fromUtf8(item.caption), item.x, 9, 12, HeaderPanel);

@@ -53,7 +53,7 @@ void TFrmJY_SKQD::applyScale() {
     m_headerFactor = headerFactor;
 
     const auto px = [scale](double design) { return qMax(1, int(design * scale + 0.5)); };
-    setFont(songFont(px(12)));
+    setFont(SongtiFont(px(12)));
     m_leftPanel->setFixedWidth(leftWidth);
     m_searchPanel->setFixedHeight(px(127));
     pnlHeader->setFixedHeight(px(87));
@@ -66,7 +66,7 @@ void TFrmJY_SKQD::applyScale() {
         if (!item.widget)
             continue;
         if (item.fontPixels > 0) {
-            QFont font = songFont(px(item.fontPixels), item.widget->font().bold());
+            QFont font = SongtiFont(px(item.fontPixels), item.widget->font().bold());
             item.widget->setFont(font);
         }
         if (!item.positioned)
@@ -95,7 +95,7 @@ void TFrmJY_SKQD::applyScale() {
     TBtnExit->setFixedSize(px(95), px(26));
 
     setWindowIcon(QIcon(logoPicture(QSize(48, 48))));
-    const QFont gridFont = songFont(px(13));
+    const QFont gridFont = SongtiFont(px(13));
     for (QTableView* grid : {DBGridEh2, DBGridEh_JYJG, DBGridEh_BBJD, DBGridEh_YMJG}) {
         grid->setFont(gridFont);
         grid->horizontalHeader()->setFont(gridFont);
@@ -112,9 +112,9 @@ void TFrmJY_SKQD::applyScale() {
     DBGridEh2->verticalHeader()->setFixedWidth(px(14));
     fitListColumns();
     for (QPlainTextEdit* memo : {Memo_BBPY, Memo_ZJPY})
-        memo->setFont(songFont(px(13)));
+        memo->setFont(SongtiFont(px(13)));
     for (QTabWidget* tabs : {tabBBJD, tabYMJG})
-        tabs->tabBar()->setFont(songFont(px(12)));
+        tabs->tabBar()->setFont(SongtiFont(px(12)));
 }
 
 // The list's columns share the list's width by their design widths; a column whose texts (or

@@ -10,15 +10,6 @@
 
 namespace desk_widgets {
 
-QFont songFont(int pixels, bool bold) {
-    QFont font;
-    font.setFamilies(
-        {QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei")});
-    font.setPixelSize(qMax(1, pixels));
-    font.setBold(bold);
-    return font;
-}
-
 void makeWhite(QWidget* widget) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -61,7 +52,7 @@ QPixmap logoPicture(const QSize& size) {
     p.fillPath(tube, Qt::white);
     p.fillRect(QRectF(h * 0.3, h * 0.5, h * 0.26, h * 0.22), QColor(230, 60, 80));
     p.setPen(Qt::white);
-    p.setFont(songFont(int(h * 0.55), true));
+    p.setFont(SongtiFont(int(h * 0.55), true));
     p.drawText(QRectF(h * 0.75, 0, w - h * 0.8, h), Qt::AlignCenter, QStringLiteral("检验科"));
     return pixmap;
 }

@@ -3,6 +3,8 @@
 // Pieces shared by the files of the desk window: its design size, its font and the small
 // widgets it is built from.
 
+#include "messages/songti_font.h"
+
 #include <QFont>
 #include <QPixmap>
 #include <QString>
@@ -22,8 +24,6 @@ constexpr double kRightDesignWidth = kDesignWidth - kLeftDesignWidth;
 // the list and the result grids.
 constexpr double kMaxScale = 1.6;
 
-// 宋体 at a pixel size (SimSun where the PC has it, else a CJK font the system has).
-QFont songFont(int pixels, bool bold = false);
 // A panel with a white background.
 QWidget* whitePanel(const QString& name);
 // Gives a widget a white background and base.

@@ -1,5 +1,7 @@
 #include "kiosk/kiosk_widgets.h"
 
+#include "messages/songti_font.h"
+
 #include <cmath>
 
 #include <QMouseEvent>
@@ -21,12 +23,7 @@ void KioskImage::mouseMoveEvent(QMouseEvent* event) {
 }
 
 QFont KioskSongti(double pixels, bool bold) {
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(qMax(1, DesignScale::px(pixels)));
-    font.setBold(bold);
-    return font;
+    return SongtiFont(DesignScale::px(pixels), bold);
 }
 
 DesignScale::DesignScale(const QSize& size, int designWidth, int designHeight)

@@ -5,6 +5,7 @@
 #include "messages/error_dialog_text.h"
 #include "messages/error_row.h"
 #include "messages/message_helpers.h"
+#include "messages/songti_font.h"
 #include "messages/station_printer.h"
 #include "platform/text_utils.h"
 
@@ -41,11 +42,7 @@ TfrmMessage::TfrmMessage(Station& station, TfrmDB* db, StationPrinter* printer, 
     setObjectName(QStringLiteral("frmMessage"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("SimSun"));
-    font.setFamilies(
-        {QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei")});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(SongtiFont(12));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -162,9 +159,8 @@ void TfrmMessage::btnPrintClick() {
         QPainter painter;
         if (!painter.begin(printer))
             throw StationError(QStringLiteral("无法开始打印"));
-        QFont font(QStringLiteral("SimSun"));
-        font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                          QStringLiteral("WenQuanYi Zen Hei")});
+        QFont font;
+        font.setFamilies(SongtiFamilies());
         font.setPointSize(11);
         font.setBold(true);
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
