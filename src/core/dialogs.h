@@ -3,7 +3,7 @@
 #include <QString>
 
 // Kinds of a message box: 0 warning, 1 error, 2 information, anything else no icon.
-enum BoxKind { BoxWarning = 0, BoxError = 1, BoxInformation = 2 };
+enum BoxKind { BoxWarning = 0, BoxError = 1, BoxInformation = 2, BoxPlain = 3 };
 
 // The one seam through which the station shows modal boxes and the error dialog. The program
 // installs the widget implementation (station_gui); tests install a recording one.

@@ -2,30 +2,19 @@
 
 #include "desk/tfrm_jy_skqd.h"
 
-#include "core/station.h"
-#include "core/station_error.h"
-#include "database/tfrm_db.h"
-#include "desk/desk_colours.h"
 #include "desk/desk_grid_delegate.h"
 #include "desk/desk_widgets.h"
-#include "desk/query_table_model.h"
 #include "messages/message_helpers.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>

@@ -2,33 +2,15 @@
 
 #include "desk/tfrm_jy_skqd.h"
 
-#include "core/station.h"
-#include "core/station_error.h"
-#include "database/tfrm_db.h"
-#include "desk/desk_colours.h"
-#include "desk/desk_grid_delegate.h"
 #include "desk/desk_widgets.h"
 #include "desk/query_table_model.h"
-#include "messages/message_helpers.h"
 
-#include <QButtonGroup>
-#include <QCloseEvent>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace desk_widgets;
 
@@ -94,7 +76,6 @@ void TFrmJY_SKQD::applyScale() {
     imgLogo->setPixmap(logoPicture(imgLogo->size()));
     TBtnExit->setFixedSize(px(95), px(26));
 
-    setWindowIcon(QIcon(logoPicture(QSize(48, 48))));
     const QFont gridFont = SongtiFont(px(13));
     for (QTableView* grid : {DBGridEh2, DBGridEh_JYJG, DBGridEh_BBJD, DBGridEh_YMJG}) {
         grid->setFont(gridFont);

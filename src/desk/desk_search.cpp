@@ -105,9 +105,10 @@ void TFrmJY_SKQD::closeList() {
 void TFrmJY_SKQD::setListCurrentRow(int row) {
     // The reaction runs once, here, whether or not the grid's current row moves.
     const bool attached = m_rowReactionAttached;
-    m_rowReactionAttached = false;
-    DBGridEh2->setCurrentIndex(m_listModel->index(row, 0));
-    m_rowReactionAttached = attached;
+    {
+        RowReactionPause pause(*this);
+        DBGridEh2->setCurrentIndex(m_listModel->index(row, 0));
+    }
     Qry_BGD.moveTo(row);
     if (attached)
         ShowSample(row);

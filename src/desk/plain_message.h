@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dialogs.h"
 #include "messages/message_helpers.h"
 
 #include <QString>
@@ -9,6 +10,5 @@ class Station;
 // A plain message box: the application's title as caption, no icon, one OK button (the
 // framework's simple message of the desk).
 inline void ShowPlainMessage(Station& station, const QString& text) {
-    constexpr int kNoIcon = 3;
-    CaptionBox(station, QStringLiteral("检验自动取单"), text, kNoIcon);
+    CaptionBox(station, ApplicationTitle(), text, BoxPlain);
 }

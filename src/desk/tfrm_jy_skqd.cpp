@@ -4,25 +4,18 @@
 #include "core/station_error.h"
 #include "database/tfrm_db.h"
 #include "desk/desk_colours.h"
-#include "desk/desk_grid_delegate.h"
 #include "desk/desk_widgets.h"
 #include "desk/query_table_model.h"
 #include "messages/message_helpers.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -35,6 +28,7 @@ TFrmJY_SKQD::TFrmJY_SKQD(Station& station, TfrmDB& db, QWidget* parent)
       Qry_YMJG(db.DBHis), Qry_ZJPY(db.DBHis), m_station(station), m_db(db) {
     setObjectName(QStringLiteral("FrmJY_SKQD"));
     setWindowTitle(QStringLiteral("刷卡取单"));
+    setWindowIcon(QIcon(logoPicture(QSize(48, 48))));
     resize(int(kDesignWidth), int(kDesignHeight));
 
     m_listModel = new QueryTableModel(

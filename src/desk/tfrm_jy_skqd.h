@@ -187,17 +187,19 @@ private:
     friend class RowReactionPause;
 };
 
-// Detaches the desk list's current-row reaction for its lifetime; it is attached again however
-// the scope is left, so a failing print run cannot leave the list deaf.
+// Detaches the desk list's current-row reaction for its lifetime; it is restored however the
+// scope is left, so a failing print run cannot leave the list deaf.
 class RowReactionPause {
 public:
-    explicit RowReactionPause(TFrmJY_SKQD& desk) : m_desk(desk) {
+    explicit RowReactionPause(TFrmJY_SKQD& desk)
+        : m_desk(desk), m_wasAttached(desk.m_rowReactionAttached) {
         m_desk.m_rowReactionAttached = false;
     }
-    ~RowReactionPause() { m_desk.m_rowReactionAttached = true; }
+    ~RowReactionPause() { m_desk.m_rowReactionAttached = m_wasAttached; }
     RowReactionPause(const RowReactionPause&) = delete;
     RowReactionPause& operator=(const RowReactionPause&) = delete;
 
 private:
     TFrmJY_SKQD& m_desk;
+    const bool m_wasAttached;
 };

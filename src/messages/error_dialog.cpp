@@ -182,7 +182,7 @@ void TfrmMessage::btnPrintClick() {
 void ShowErrorDialog(Station& station, TfrmDB* db, StationPrinter* printer, const QString& title,
                      const QString& text, const QString& detail) {
     TfrmMessage dialog(station, db, printer, QApplication::activeWindow());
-    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("检验自动取单") : title);
+    dialog.setWindowTitle(title.isEmpty() ? ApplicationTitle() : title);
     dialog.MemoMsg->setPlainText(ErrorDialogShortMessage(text));
     dialog.setDetails(ErrorDialogDetails(text, detail));
     dialog.exec();

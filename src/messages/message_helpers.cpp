@@ -11,6 +11,10 @@ QString StationCaption() {
     return QStringLiteral("检验自助取单");
 }
 
+QString ApplicationTitle() {
+    return QStringLiteral("检验自动取单");
+}
+
 void MsgBox(Station& station, const QString& text, int kind) {
     station.dialogs->showBox(StationCaption(), text, kind);
 }

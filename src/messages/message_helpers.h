@@ -6,6 +6,9 @@ class Station;
 
 // The station caption of MsgBox and its variants.
 QString StationCaption();
+// The application's title: the program's name, the caption of the desk's plain messages and
+// the error dialog's title when it is given none.
+QString ApplicationTitle();
 
 void MsgBox(Station& station, const QString& text, int kind);
 void WarnBox(Station& station, const QString& text);

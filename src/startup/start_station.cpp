@@ -109,7 +109,7 @@ bool StartStation(Station& station) {
 
 int RunStation(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("检验自动取单"));
+    QApplication::setApplicationName(ApplicationTitle());
 
     Station station([](Station& s) { return std::make_unique<WidgetDialogs>(s); });
     station.programFolder = QCoreApplication::applicationDirPath();
