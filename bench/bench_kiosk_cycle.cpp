@@ -20,8 +20,8 @@
 #include "demo_database.h"
 #include "kiosk/tfrm_jy_zzqd.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
-#include "printing/report_library.h"
 #include "sqlite_db.h"
+#include "support/counting_report_library.h"
 #include "support/test_station.h"
 #include "test_support.h"
 
@@ -51,18 +51,6 @@ double median(std::vector<double> v) {
     const size_t n = v.size();
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-
-// The site's library prints elsewhere; here it only counts the calls, so that every cycle
-// finds the same reports.
-class CountingLibrary : public ReportLibrary {
-public:
-    int PrintResult(quintptr, Connection&, const QString&, const QString&, const QString&,
-                    const QString&, const QString&, const QString&, int) override {
-        ++calls;
-        return 0;
-    }
-    int calls = 0;
-};
 
 // Runs the logged statements again, alone, on the connection: the same text, the same values,
 // opened or executed as the cycle did.
@@ -155,7 +143,7 @@ int main(int argc, char* argv[]) {
         auto reader = std::make_shared<CardReaderLibrary>();
         reader->load(folder.path());
         station.cardReader = reader;
-        auto library = std::make_shared<CountingLibrary>();
+        auto library = std::make_shared<CountingReportLibrary>();
         station.reportLibrary = library;
         station.programFolder = folder.path();
         QDir::setCurrent(folder.path());

@@ -29,7 +29,10 @@ struct PrintCall {
     QString connectionAlias;
 };
 
-class RecordingReportLibrary : public ReportLibrary {
+// The desk's own report library: it records the print in the database itself (so a call can be
+// made to fail part-way through a batch), where the kiosk tests wrap the site's library in
+// support/recording_report_library.h.
+class DeskReportLibraryFake : public ReportLibrary {
 public:
     QList<PrintCall> calls;
     int failAtCall = 0; // 1-based call that raises, 0: none
@@ -60,7 +63,7 @@ struct DeskFixture {
     DemoSite site;
     std::unique_ptr<TfrmDB> db;
     std::unique_ptr<TFrmJY_SKQD> desk;
-    std::shared_ptr<RecordingReportLibrary> library = std::make_shared<RecordingReportLibrary>();
+    std::shared_ptr<DeskReportLibraryFake> library = std::make_shared<DeskReportLibraryFake>();
     int closedCount = 0;
 
     TestStation& station() { return site.station; }
@@ -126,12 +129,7 @@ struct DeskFixture {
         return values;
     }
 
-    QStringList boxTexts() const {
-        QStringList texts;
-        for (const auto& box : site.station.recordedDialogs()->boxes)
-            texts.append(box.text);
-        return texts;
-    }
+    QStringList boxTexts() const { return site.station.recordedDialogs()->texts(); }
     void clearBoxes() { site.station.recordedDialogs()->boxes.clear(); }
 
     QString label(const char* name) const {

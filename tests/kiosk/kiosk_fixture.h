@@ -13,6 +13,7 @@
 #include "printing/query_result_library.h"
 #include "printing/return_receipts.h"
 #include "printing/station_print_destination.h"
+#include "support/pdf_reading.h"
 #include "support/recording_report_library.h"
 
 #include <QApplication>
@@ -56,9 +57,7 @@ public:
         return library;
     }
     // The PDF files printed so far, by name.
-    static QStringList printedFiles() {
-        return QDir(printedFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-    }
+    static QStringList printedFiles() { return pdfFileNames(printedFolder()); }
     static std::shared_ptr<CardReaderLibrary> cardLibrary() {
         static std::shared_ptr<CardReaderLibrary> library = [] {
             QTemporaryDir& dir = libraryFolder();
@@ -73,7 +72,7 @@ public:
     }
 
     DemoSite site;
-    Station& station = site.station;
+    TestStation& station = site.station;
     std::unique_ptr<TfrmDB> db;
     std::shared_ptr<RecordingReportLibrary> library;
     StationPrintDestination destination{station};
@@ -115,7 +114,7 @@ public:
         k.SFDYTHD = QStringLiteral("Y");
         k.BGQJTYX = QStringLiteral("0");
         k.JYXMCJYXTS = QStringLiteral("7");
-        static_cast<TestStation&>(station).recordedSleeper()->onSleep = [this](int ms) {
+        station.recordedSleeper()->onSleep = [this](int ms) {
             QLabel* info = kiosk ? kiosk->findChild<QLabel*>(QStringLiteral("lblInfo")) : nullptr;
             pauses.append({ms, info ? info->text() : QString()});
         };
@@ -128,9 +127,11 @@ public:
         QDir::setCurrent(QDir::tempPath());
     }
 
-    // Opens the window at the design size and lets its first message pass.
-    void open(QSize size = QSize(TfrmJY_ZZQD::DesignWidth, TfrmJY_ZZQD::DesignHeight)) {
-        kiosk = new TfrmJY_ZZQD(station, *db, services);
+    // Opens the window (the kiosk or one derived from it) at its design size and lets its
+    // first message pass.
+    template <class Window = TfrmJY_ZZQD>
+    void open(QSize size = QSize(Window::DesignWidth, Window::DesignHeight)) {
+        kiosk = new Window(station, *db, services);
         kiosk->setAttribute(Qt::WA_DeleteOnClose, false);
         kiosk->resize(size);
         kiosk->show();
@@ -173,14 +174,24 @@ public:
         pauses.clear();
         library->calls.clear();
         receiptBarcodes.clear();
-        static_cast<TestStation&>(station).recordedDialogs()->boxes.clear();
-        if (FakePlatform* platform = static_cast<TestStation&>(station).fakePlatform())
+        station.recordedDialogs()->boxes.clear();
+        if (FakePlatform* platform = station.fakePlatform())
             platform->shellCalls.clear();
         StatementLog::instance().clear();
     }
 
     QString value(const QString& sql) const {
         return site.column(sql.toUtf8().constData()).value(0);
+    }
+    // Statements sent since the records were cleared whose text contains the fragment.
+    int sent(const QString& fragment) const {
+        return int(StatementLog::instance().matching(fragment).size());
+    }
+    // Print count and status of each item of a specimen, in item order ("-" for no count).
+    QString dycs(const QString& barcode) const {
+        return value(QStringLiteral("select group_concat(ifnull(DYCS00,'-') || JGZT00, ' ') "
+                                    "from JY_YW0000 where TXM000='%1' order by ZLXMID")
+                         .arg(barcode));
     }
     bool pollingActive() const { return child<QTimer>("tmrReadICK")->isActive(); }
 };

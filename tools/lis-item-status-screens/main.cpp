@@ -9,7 +9,7 @@
 #include "demo_database.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
 #include "platform/gbk.h"
-#include "printing/report_library.h"
+#include "support/counting_report_library.h"
 #include "support/test_station.h"
 #include "test_support.h"
 
@@ -53,15 +53,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The site's library prints elsewhere; for the pictures the reports are only handed over.
-class HandedOverLibrary : public ReportLibrary {
-public:
-    int PrintResult(quintptr, Connection&, const QString&, const QString&, const QString&,
-                    const QString&, const QString&, const QString&, int) override {
-        return 0;
-    }
-};
-
 bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
     QTemporaryDir site;
     TestStation station;
@@ -83,7 +74,7 @@ bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
     station.site.ICK.ICKJ = QStringLiteral("MW-RD-SD;");
     station.site.ICK.BRKL = QStringLiteral("ALL;");
     BuildReaderConfiguration(station, db);
-    station.reportLibrary = std::make_shared<HandedOverLibrary>();
+    station.reportLibrary = std::make_shared<CountingReportLibrary>();
     station.kiosk.ZZQDSFNPFS = QStringLiteral("Y");
     station.kiosk.SFZDDK = QStringLiteral("N"); // the pictures are taken between the ticks
     station.kiosk.BGQJTYX = QStringLiteral("0");
