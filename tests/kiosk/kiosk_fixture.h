@@ -4,8 +4,6 @@
 // its card files, the report library, and the window itself. Every pause of the window is
 // recorded together with the text the message line showed at that moment.
 
-#include "cards/card_kind_table.h"
-#include "cards/card_reader_library.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
 #include "demo_site.h"
@@ -15,6 +13,7 @@
 #include "printing/station_print_destination.h"
 #include "support/pdf_reading.h"
 #include "support/recording_report_library.h"
+#include "support/simulated_card_reader.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -59,15 +58,8 @@ public:
     // The PDF files printed so far, by name.
     static QStringList printedFiles() { return pdfFileNames(printedFolder()); }
     static std::shared_ptr<CardReaderLibrary> cardLibrary() {
-        static std::shared_ptr<CardReaderLibrary> library = [] {
-            QTemporaryDir& dir = libraryFolder();
-            QFile::copy(QStringLiteral(ICK_DLL_PATH), dir.filePath(CardReaderLibrary::fileName()));
-            writeGbk(dir.filePath(QStringLiteral("ICK_DLL.ini")),
-                     QStringLiteral("[ICK_DLL]\r\nCardFolder=cards\r\nVersion=1\r\n"));
-            auto lib = std::make_shared<CardReaderLibrary>();
-            lib->load(dir.path());
-            return lib;
-        }();
+        static std::shared_ptr<CardReaderLibrary> library =
+            loadSimulatedCardReader(libraryFolder().path());
         return library;
     }
 
@@ -88,10 +80,7 @@ public:
         db = std::make_unique<TfrmDB>(station, station.programFolder);
         db->Timer1.stop();
         site.openMainConnection(*db);
-        station.site.ICK.COM = QStringLiteral("1;");
-        station.site.ICK.ICKJ = QStringLiteral("MW-RD-SD;");
-        station.site.ICK.BRKL = QStringLiteral("ALL;");
-        BuildReaderConfiguration(station, *db);
+        configureOneSimulatedReader(station, *db);
         library = std::make_shared<RecordingReportLibrary>(reportLibrary(), &db->DBHis);
         station.reportLibrary = library;
         // Reports and receipts print to PDF files; the receipt layout lies in the program folder.
@@ -143,17 +132,15 @@ public:
     }
 
     static void putCardFile(const QString& text) {
-        writeGbk(libraryFolder().filePath(QStringLiteral("cards/COM1.txt")), text);
+        writeGbk(simulatedCardFile(libraryFolder().path()), text);
     }
     // A hospital IC card of the demo: number 1100001000000NN, inner number 8100001000000NN.
     static void putIcCard(const QString& number) {
         QString inner = number;
         inner[0] = QLatin1Char('8');
-        putCardFile(QStringLiteral("KIND=SLE4442\r\nNUMBER=%1\r\nINNER=%2\r\n").arg(number, inner));
+        putSimulatedCard(libraryFolder().path(), number, inner);
     }
-    static void removeCard() {
-        QFile::remove(libraryFolder().filePath(QStringLiteral("cards/COM1.txt")));
-    }
+    static void removeCard() { removeSimulatedCard(libraryFolder().path()); }
 
     // Texts of the message line at each pause of BLXXSJ seconds.
     QStringList messages() const {
