@@ -11,8 +11,6 @@
 //
 // The database is built (schema, seed and volume) when FILE is missing or holds fewer than N
 // request rows; otherwise it is reused. Run it with QT_QPA_PLATFORM=offscreen.
-#include "cards/card_kind_table.h"
-#include "cards/card_reader_library.h"
 #include "core/station_error.h"
 #include "database/query.h"
 #include "database/statement_log.h"
@@ -20,8 +18,9 @@
 #include "demo_database.h"
 #include "kiosk/tfrm_jy_zzqd.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
-#include "printing/report_library.h"
 #include "sqlite_db.h"
+#include "support/counting_report_library.h"
+#include "support/simulated_card_reader.h"
 #include "support/test_station.h"
 #include "test_support.h"
 
@@ -51,18 +50,6 @@ double median(std::vector<double> v) {
     const size_t n = v.size();
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-
-// The site's library prints elsewhere; here it only counts the calls, so that every cycle
-// finds the same reports.
-class CountingLibrary : public ReportLibrary {
-public:
-    int PrintResult(quintptr, Connection&, const QString&, const QString&, const QString&,
-                    const QString&, const QString&, const QString&, int) override {
-        ++calls;
-        return 0;
-    }
-    int calls = 0;
-};
 
 // Runs the logged statements again, alone, on the connection: the same text, the same values,
 // opened or executed as the cycle did.
@@ -147,15 +134,9 @@ int main(int argc, char* argv[]) {
 
         // The program folder holds the stand-in card-reader library with the card on reader 1.
         QTemporaryDir folder;
-        QFile::copy(QStringLiteral(ICK_DLL_PATH), folder.filePath(CardReaderLibrary::fileName()));
-        writeGbk(folder.filePath(QStringLiteral("ICK_DLL.ini")),
-                 QStringLiteral("[ICK_DLL]\r\nCardFolder=cards\r\nVersion=1\r\n"));
-        writeGbk(folder.filePath(QStringLiteral("cards/COM1.txt")),
-                 QStringLiteral("KIND=SLE4442\r\nNUMBER=%1\r\nINNER=%2\r\n").arg(card, inner));
-        auto reader = std::make_shared<CardReaderLibrary>();
-        reader->load(folder.path());
-        station.cardReader = reader;
-        auto library = std::make_shared<CountingLibrary>();
+        putSimulatedCard(folder.path(), card, inner);
+        station.cardReader = loadSimulatedCardReader(folder.path());
+        auto library = std::make_shared<CountingReportLibrary>();
         station.reportLibrary = library;
         station.programFolder = folder.path();
         QDir::setCurrent(folder.path());
@@ -172,10 +153,7 @@ int main(int argc, char* argv[]) {
         db.DBHis.setParam(QStringLiteral("USER NAME"), QStringLiteral("KX_HOSPITAL"));
         db.DBHis.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, station.keys));
         db.DBHis.open();
-        station.site.ICK.COM = QStringLiteral("1;");
-        station.site.ICK.ICKJ = QStringLiteral("MW-RD-SD;");
-        station.site.ICK.BRKL = QStringLiteral("ALL;");
-        BuildReaderConfiguration(station, db);
+        configureOneSimulatedReader(station, db);
 
         std::unique_ptr<TfrmJY_ZZQD> window;
         if (parser.isSet(itemStatusOption))

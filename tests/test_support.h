@@ -60,6 +60,25 @@ inline QByteArray randomText(QRandomGenerator& rng, int length, const QByteArray
     return text;
 }
 
+// A Keys.INI of random keys in the folder (the demo database is built on whatever keys the site
+// has); returns its path.
+inline QString writeRandomKeysIni(const QString& folder, QRandomGenerator& rng) {
+    const QByteArray letters = "abcdefghijklmnopqrstuvwxyz";
+    const QByteArray printable = letters + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#%&*+-";
+    const QByteArray ini = "[KEYS]\r\nShiftKey=" + randomText(rng, 8, printable) +
+                           "\r\nPairKey=" + randomText(rng, 14, printable) +
+                           "\r\nEmptySentinel=" + randomText(rng, 10, "0123456789") +
+                           "\r\nEmptyOldMark=" + randomText(rng, 14, letters + "0123456789") +
+                           "\r\n[FIRSTLOGIN]\r\nName=" + randomText(rng, 5, letters) +
+                           "\r\nPass=" + randomText(rng, 5, letters) +
+                           "\r\nNameFirst=" + randomText(rng, 7, printable) +
+                           "\r\nPassFirst=" + randomText(rng, 7, printable) + "\r\n";
+    const QString path = folder + QStringLiteral("/Keys.INI");
+    if (!writeBytes(path, ini))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 // The message of the StationError the call raises; empty when it raises none.
 inline QString errorOf(const std::function<void()>& call) {
     try {

@@ -133,12 +133,7 @@ private:
     QString recordedVersion() {
         return fx->read(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'IC_BBH'"));
     }
-    QStringList boxes() const {
-        QStringList texts;
-        for (const auto& box : station->recordedDialogs()->boxes)
-            texts << box.text;
-        return texts;
-    }
+    QStringList boxes() const { return station->recordedDialogs()->texts(); }
     CardReadingOptions options(CardReadingStyle style) {
         CardReadingOptions o;
         o.style = style;

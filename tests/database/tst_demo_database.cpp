@@ -18,25 +18,6 @@
 
 namespace {
 
-QString writeKeysIni(const QString& folder, quint32 seed) {
-    QRandomGenerator rng(seed);
-    const QByteArray letters = "abcdefghijklmnopqrstuvwxyz";
-    const QByteArray printable = letters + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#%&*+-";
-    const QByteArray ini = "[KEYS]\r\nShiftKey=" + randomText(rng, 8, printable) +
-                           "\r\nPairKey=" + randomText(rng, 14, printable) +
-                           "\r\nEmptySentinel=" + randomText(rng, 10, "0123456789") +
-                           "\r\nEmptyOldMark=" + randomText(rng, 14, letters + "0123456789") +
-                           "\r\n[FIRSTLOGIN]\r\nName=" + randomText(rng, 5, letters) +
-                           "\r\nPass=" + randomText(rng, 5, letters) +
-                           "\r\nNameFirst=" + randomText(rng, 7, printable) +
-                           "\r\nPassFirst=" + randomText(rng, 7, printable) + "\r\n";
-    const QString path = folder + QStringLiteral("/Keys.INI");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ini) != ini.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 QString sha256Hex(const QString& salt, const QString& password) {
     return QString::fromLatin1(
         QCryptographicHash::hash(salt.toUtf8() + toGbk(password), QCryptographicHash::Sha256)
@@ -123,7 +104,8 @@ private:
 
 void TestDemoDatabase::initTestCase() {
     QVERIFY(m_dir.isValid());
-    m_keysPath = writeKeysIni(m_dir.path(), 4711);
+    QRandomGenerator rng(testSeed("keys", 4711));
+    m_keysPath = writeRandomKeysIni(m_dir.path(), rng);
     m_keys = StationKeys::load(m_keysPath);
     m_dbPath = m_dir.filePath(QStringLiteral("demo.db"));
     DemoDatabaseOptions options;

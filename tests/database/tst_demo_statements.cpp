@@ -18,6 +18,7 @@
 #include "signin/simple_login.h"
 #include "sqlite_db.h"
 #include "startup/startup_statements.h"
+#include "test_support.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -40,28 +41,6 @@ QString day(int offset) {
     return kToday.addDays(offset).toString(u"yyyyMMdd");
 }
 
-QString writeKeysIni(const QString& folder) {
-    QRandomGenerator rng(1234);
-    auto text = [&](int length, const QByteArray& alphabet) {
-        QByteArray t;
-        for (int i = 0; i < length; ++i)
-            t.append(alphabet.at(rng.bounded(int(alphabet.size()))));
-        return t;
-    };
-    const QByteArray letters = "abcdefghijklmnopqrstuvwxyz";
-    const QByteArray mixed = letters + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const QByteArray ini =
-        "[KEYS]\nShiftKey=" + text(8, mixed) + "\nPairKey=" + text(14, mixed) +
-        "\nEmptySentinel=" + text(10, "0123456789") + "\nEmptyOldMark=" + text(14, mixed) +
-        "\n[FIRSTLOGIN]\nName=" + text(5, letters) + "\nPass=" + text(5, letters) +
-        "\nNameFirst=" + text(7, mixed) + "\nPassFirst=" + text(7, mixed) + "\n";
-    const QString path = folder + QStringLiteral("/Keys.INI");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ini) != ini.size())
-        qFatal("cannot write Keys.INI");
-    return path;
-}
-
 // A demo database in a temporary folder and the main connection on it under the schema
 // account, with sysdate on the day the demo's dates count from.
 struct DemoSite {
@@ -71,7 +50,8 @@ struct DemoSite {
     Connection his{QStringLiteral("His_DB")};
 
     DemoSite() {
-        keys = StationKeys::load(writeKeysIni(dir.path()));
+        QRandomGenerator rng(testSeed("Keys.INI", 1234));
+        keys = StationKeys::load(writeRandomKeysIni(dir.path(), rng));
         path = dir.filePath(QStringLiteral("his.db"));
         DemoDatabaseOptions options;
         options.keys = keys;

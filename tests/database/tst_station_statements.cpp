@@ -32,12 +32,9 @@ using namespace startup_statements;
 
 const QDate kToday(2024, 3, 15);
 
-QString randomText(int length) {
-    QString text;
-    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    for (int i = 0; i < length; ++i)
-        text.append(alphabet.at(testRandom().bounded(int(alphabet.size()))));
-    return text;
+QString randomLetters(int length) {
+    return QString::fromLatin1(
+        randomText(testRandom(), length, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
 }
 
 } // namespace
@@ -84,14 +81,14 @@ void TestStationStatements::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_path = m_dir.filePath("demo.db");
     DemoDatabaseOptions options;
-    options.keys.ShiftKey = randomText(8);
-    options.keys.PairKey = randomText(14);
+    options.keys.ShiftKey = randomLetters(8);
+    options.keys.PairKey = randomLetters(14);
     options.keys.EmptySentinel = QStringLiteral("3141592653");
-    options.keys.EmptyOldMark = randomText(14);
-    options.keys.FirstName = randomText(5).toLower();
-    options.keys.FirstPass = randomText(5).toLower();
-    options.keys.NameFirst = randomText(7);
-    options.keys.PassFirst = randomText(7);
+    options.keys.EmptyOldMark = randomLetters(14);
+    options.keys.FirstName = randomLetters(5).toLower();
+    options.keys.FirstPass = randomLetters(5).toLower();
+    options.keys.NameFirst = randomLetters(7);
+    options.keys.PassFirst = randomLetters(7);
     options.today = kToday;
     buildDemoDatabase(m_path, options);
     m_password = QUuid::createUuid().toString();

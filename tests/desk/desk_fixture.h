@@ -5,8 +5,6 @@
 // that behaves like the site's at its interface (it records the print on the connection it is
 // given: DYCS00 raised, status 6 becomes 8, committed), recording every call.
 
-#include "cards/card_kind_table.h"
-#include "cards/card_reader_library.h"
 #include "core/station_error.h"
 #include "database/query.h"
 #include "database/statement_log.h"
@@ -15,6 +13,7 @@
 #include "desk/query_table_model.h"
 #include "desk/tfrm_jy_skqd.h"
 #include "printing/report_library.h"
+#include "support/simulated_card_reader.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -29,7 +28,10 @@ struct PrintCall {
     QString connectionAlias;
 };
 
-class RecordingReportLibrary : public ReportLibrary {
+// The desk's own report library: it records the print in the database itself (so a call can be
+// made to fail part-way through a batch), where the kiosk tests wrap the site's library in
+// support/recording_report_library.h.
+class DeskReportLibraryFake : public ReportLibrary {
 public:
     QList<PrintCall> calls;
     int failAtCall = 0; // 1-based call that raises, 0: none
@@ -60,7 +62,7 @@ struct DeskFixture {
     DemoSite site;
     std::unique_ptr<TfrmDB> db;
     std::unique_ptr<TFrmJY_SKQD> desk;
-    std::shared_ptr<RecordingReportLibrary> library = std::make_shared<RecordingReportLibrary>();
+    std::shared_ptr<DeskReportLibraryFake> library = std::make_shared<DeskReportLibraryFake>();
     int closedCount = 0;
 
     TestStation& station() { return site.station; }
@@ -70,10 +72,7 @@ struct DeskFixture {
         db = std::make_unique<TfrmDB>(site.station, site.dir.path());
         db->Timer1.stop();
         site.openMainConnection(*db);
-        QVERIFY(QFile::copy(QStringLiteral(ICK_DLL_PATH),
-                            site.station.programFile(CardReaderLibrary::fileName())));
-        QVERIFY(writeBytes(site.station.programFile(QStringLiteral("ICK_DLL.ini")),
-                           "[ICK_DLL]\r\nCardFolder=cards\r\nVersion=1\r\n"));
+        QVERIFY(installSimulatedCardReader(site.station.programFolder));
         auto reader = std::make_unique<CardReaderLibrary>();
         reader->load(site.station.programFolder);
         site.station.cardReader = std::move(reader);
@@ -96,13 +95,11 @@ struct DeskFixture {
 
     // Puts a hospital card on the reader at port 1; an empty number takes it away.
     void putCard(const QString& number, const QString& inner) {
-        const QString file = site.station.programFile(QStringLiteral("cards/COM1.txt"));
         if (number.isEmpty()) {
-            QFile::remove(file);
+            removeSimulatedCard(site.station.programFolder);
             return;
         }
-        QVERIFY(writeBytes(file, "KIND=SLE4442\r\nNUMBER=" + number.toLatin1() +
-                                     "\r\nINNER=" + inner.toLatin1() + "\r\n"));
+        QVERIFY(putSimulatedCard(site.station.programFolder, number, inner));
     }
 
     static QString day(int offset) {
@@ -126,12 +123,7 @@ struct DeskFixture {
         return values;
     }
 
-    QStringList boxTexts() const {
-        QStringList texts;
-        for (const auto& box : site.station.recordedDialogs()->boxes)
-            texts.append(box.text);
-        return texts;
-    }
+    QStringList boxTexts() const { return site.station.recordedDialogs()->texts(); }
     void clearBoxes() { site.station.recordedDialogs()->boxes.clear(); }
 
     QString label(const char* name) const {

@@ -4,8 +4,6 @@
 // its card files, the report library, and the window itself. Every pause of the window is
 // recorded together with the text the message line showed at that moment.
 
-#include "cards/card_kind_table.h"
-#include "cards/card_reader_library.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
 #include "demo_site.h"
@@ -13,7 +11,9 @@
 #include "printing/query_result_library.h"
 #include "printing/return_receipts.h"
 #include "printing/station_print_destination.h"
+#include "support/pdf_reading.h"
 #include "support/recording_report_library.h"
+#include "support/simulated_card_reader.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,24 +56,15 @@ public:
         return library;
     }
     // The PDF files printed so far, by name.
-    static QStringList printedFiles() {
-        return QDir(printedFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-    }
+    static QStringList printedFiles() { return pdfFileNames(printedFolder()); }
     static std::shared_ptr<CardReaderLibrary> cardLibrary() {
-        static std::shared_ptr<CardReaderLibrary> library = [] {
-            QTemporaryDir& dir = libraryFolder();
-            QFile::copy(QStringLiteral(ICK_DLL_PATH), dir.filePath(CardReaderLibrary::fileName()));
-            writeGbk(dir.filePath(QStringLiteral("ICK_DLL.ini")),
-                     QStringLiteral("[ICK_DLL]\r\nCardFolder=cards\r\nVersion=1\r\n"));
-            auto lib = std::make_shared<CardReaderLibrary>();
-            lib->load(dir.path());
-            return lib;
-        }();
+        static std::shared_ptr<CardReaderLibrary> library =
+            loadSimulatedCardReader(libraryFolder().path());
         return library;
     }
 
     DemoSite site;
-    Station& station = site.station;
+    TestStation& station = site.station;
     std::unique_ptr<TfrmDB> db;
     std::shared_ptr<RecordingReportLibrary> library;
     StationPrintDestination destination{station};
@@ -89,10 +80,7 @@ public:
         db = std::make_unique<TfrmDB>(station, station.programFolder);
         db->Timer1.stop();
         site.openMainConnection(*db);
-        station.site.ICK.COM = QStringLiteral("1;");
-        station.site.ICK.ICKJ = QStringLiteral("MW-RD-SD;");
-        station.site.ICK.BRKL = QStringLiteral("ALL;");
-        BuildReaderConfiguration(station, *db);
+        configureOneSimulatedReader(station, *db);
         library = std::make_shared<RecordingReportLibrary>(reportLibrary(), &db->DBHis);
         station.reportLibrary = library;
         // Reports and receipts print to PDF files; the receipt layout lies in the program folder.
@@ -115,7 +103,7 @@ public:
         k.SFDYTHD = QStringLiteral("Y");
         k.BGQJTYX = QStringLiteral("0");
         k.JYXMCJYXTS = QStringLiteral("7");
-        static_cast<TestStation&>(station).recordedSleeper()->onSleep = [this](int ms) {
+        station.recordedSleeper()->onSleep = [this](int ms) {
             QLabel* info = kiosk ? kiosk->findChild<QLabel*>(QStringLiteral("lblInfo")) : nullptr;
             pauses.append({ms, info ? info->text() : QString()});
         };
@@ -128,9 +116,11 @@ public:
         QDir::setCurrent(QDir::tempPath());
     }
 
-    // Opens the window at the design size and lets its first message pass.
-    void open(QSize size = QSize(TfrmJY_ZZQD::DesignWidth, TfrmJY_ZZQD::DesignHeight)) {
-        kiosk = new TfrmJY_ZZQD(station, *db, services);
+    // Opens the window (the kiosk or one derived from it) at its design size and lets its
+    // first message pass.
+    template <class Window = TfrmJY_ZZQD>
+    void open(QSize size = QSize(Window::DesignWidth, Window::DesignHeight)) {
+        kiosk = new Window(station, *db, services);
         kiosk->setAttribute(Qt::WA_DeleteOnClose, false);
         kiosk->resize(size);
         kiosk->show();
@@ -142,17 +132,15 @@ public:
     }
 
     static void putCardFile(const QString& text) {
-        writeGbk(libraryFolder().filePath(QStringLiteral("cards/COM1.txt")), text);
+        writeGbk(simulatedCardFile(libraryFolder().path()), text);
     }
     // A hospital IC card of the demo: number 1100001000000NN, inner number 8100001000000NN.
     static void putIcCard(const QString& number) {
         QString inner = number;
         inner[0] = QLatin1Char('8');
-        putCardFile(QStringLiteral("KIND=SLE4442\r\nNUMBER=%1\r\nINNER=%2\r\n").arg(number, inner));
+        putSimulatedCard(libraryFolder().path(), number, inner);
     }
-    static void removeCard() {
-        QFile::remove(libraryFolder().filePath(QStringLiteral("cards/COM1.txt")));
-    }
+    static void removeCard() { removeSimulatedCard(libraryFolder().path()); }
 
     // Texts of the message line at each pause of BLXXSJ seconds.
     QStringList messages() const {
@@ -173,14 +161,24 @@ public:
         pauses.clear();
         library->calls.clear();
         receiptBarcodes.clear();
-        static_cast<TestStation&>(station).recordedDialogs()->boxes.clear();
-        if (FakePlatform* platform = static_cast<TestStation&>(station).fakePlatform())
+        station.recordedDialogs()->boxes.clear();
+        if (FakePlatform* platform = station.fakePlatform())
             platform->shellCalls.clear();
         StatementLog::instance().clear();
     }
 
     QString value(const QString& sql) const {
         return site.column(sql.toUtf8().constData()).value(0);
+    }
+    // Statements sent since the records were cleared whose text contains the fragment.
+    int sent(const QString& fragment) const {
+        return int(StatementLog::instance().matching(fragment).size());
+    }
+    // Print count and status of each item of a specimen, in item order ("-" for no count).
+    QString dycs(const QString& barcode) const {
+        return value(QStringLiteral("select group_concat(ifnull(DYCS00,'-') || JGZT00, ' ') "
+                                    "from JY_YW0000 where TXM000='%1' order by ZLXMID")
+                         .arg(barcode));
     }
     bool pollingActive() const { return child<QTimer>("tmrReadICK")->isActive(); }
 };

@@ -51,13 +51,6 @@ private:
     std::unique_ptr<KioskSite> fx;
 
     TfrmJY_ZZQDNP& window() { return *static_cast<TfrmJY_ZZQDNP*>(fx->kiosk); }
-    void open(QSize size = QSize(TfrmJY_ZZQDNP::DesignWidth, TfrmJY_ZZQDNP::DesignHeight)) {
-        fx->kiosk = new TfrmJY_ZZQDNP(fx->station, *fx->db, fx->services);
-        fx->kiosk->setAttribute(Qt::WA_DeleteOnClose, false);
-        fx->kiosk->resize(size);
-        fx->kiosk->show();
-        QApplication::processEvents();
-    }
     void tick() { window().tmrReadICKTimer(); }
     void enter() {
         auto* field = fx->child<QLineEdit>("edtICKH");
@@ -68,14 +61,6 @@ private:
     bool captionShown() const { return fx->child<QLabel>("LblTSXX")->isVisible(); }
     bool listShown() const { return fx->child<QWidget>("RzPanel1")->isVisible(); }
     QTableWidget* grid() const { return fx->child<QTableWidget>("DBGridEh1"); }
-    int sent(const QString& fragment) const {
-        return int(StatementLog::instance().matching(fragment).size());
-    }
-    QString dycs(const QString& barcode) const {
-        return fx->value(QStringLiteral("select group_concat(ifnull(DYCS00,'-') || JGZT00, ' ') "
-                                        "from JY_YW0000 where TXM000='%1' order by ZLXMID")
-                             .arg(barcode));
-    }
     // The colour painted in a row of the list, away from its centred text.
     QColor paintedColour(int row) const {
         const QImage image = grid()->viewport()->grab().toImage();
@@ -118,7 +103,7 @@ private Q_SLOTS:
 };
 
 void TestItemStatusWindow::controlsAndShowing() {
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     QCOMPARE(window().objectName(), QStringLiteral("frmJY_ZZQDNP"));
     QCOMPARE(window().windowTitle(), QStringLiteral("自助取单"));
     for (const char* name : {"RzPanel1", "RzPanel2", "RzPanel3", "RzPanel4", "img1", "img2", "img3",
@@ -172,7 +157,7 @@ void TestItemStatusWindow::cardFieldRule() {
     QFETCH(bool, shown);
     fx->station.kiosk.JYJK = JYJK;
     fx->station.kiosk.SFYTMQD = SFYTMQD;
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     auto* field = fx->child<QLineEdit>("edtICKH");
     QCOMPARE(field->isVisible(), shown);
     QCOMPARE(field->echoMode(), QLineEdit::Password);
@@ -193,7 +178,7 @@ void TestItemStatusWindow::mainWindowOpensItForTheSetting() {
 }
 
 void TestItemStatusWindow::printableReportsPrintOnceThenTakeCard() {
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
 
@@ -239,15 +224,15 @@ void TestItemStatusWindow::printableReportsPrintOnceThenTakeCard() {
         QCOMPARE(call.result, 0);
 
     // Each printed report counted once by the library; the receipt once; nothing spoken.
-    QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("18"));
-    QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("28"));
-    QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
-    QVERIFY(static_cast<TestStation&>(fx->station).fakePlatform()->shellCalls.isEmpty());
-    QVERIFY(static_cast<TestStation&>(fx->station).recordedDialogs()->boxes.isEmpty());
+    QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("18"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000103")), QStringLiteral("28"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
+    QVERIFY(fx->station.fakePlatform()->shellCalls.isEmpty());
+    QVERIFY(fx->station.recordedDialogs()->boxes.isEmpty());
 }
 
 void TestItemStatusWindow::cardLeftInAndTakenOut() {
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
     QCOMPARE(fx->library->calls.size(), 3);
@@ -256,7 +241,7 @@ void TestItemStatusWindow::cardLeftInAndTakenOut() {
     fx->clearRecords();
     tick();
     QCOMPARE(window().NewPatientFlag, QStringLiteral("0"));
-    QCOMPARE(sent(kiosk_statements::kOutpatientItemCount), 0);
+    QCOMPARE(fx->sent(kiosk_statements::kOutpatientItemCount), 0);
     QCOMPARE(fx->library->calls.size(), 2);
     QCOMPARE(pauseLengths(), (QList<int>{8000, 3000, 2000}));
     QCOMPARE(fx->pauses[1].text, prompt::printed(2));
@@ -296,7 +281,7 @@ void TestItemStatusWindow::receiptsByTheSetting() {
     QFETCH(QString, SFDYTHD);
     QFETCH(QStringList, receipts);
     fx->station.kiosk.SFDYTHD = SFDYTHD;
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
     QCOMPARE(fx->receiptBarcodes, receipts);
@@ -305,17 +290,17 @@ void TestItemStatusWindow::receiptsByTheSetting() {
 }
 
 void TestItemStatusWindow::forgottenPatientIsLookedUpAgain() {
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kLiNaCard);
     tick();
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(kiosk_statements::kOutpatientItemCount), 0);
+    QCOMPARE(fx->sent(kiosk_statements::kOutpatientItemCount), 0);
     // img2 forgets the patient: the same card is looked up in full.
     QTest::mouseClick(fx->child<QWidget>("img2"), Qt::LeftButton);
     QCOMPARE(window().LastPatientId, QString());
     tick();
-    QCOMPARE(sent(kiosk_statements::kOutpatientItemCount), 1);
+    QCOMPARE(fx->sent(kiosk_statements::kOutpatientItemCount), 1);
     QCOMPARE(window().NewPatientFlag, QStringLiteral("1"));
     QCOMPARE(info(), prompt::nothingPrintable);
 }
@@ -349,7 +334,7 @@ void TestItemStatusWindow::outcomeOfEachCard() {
     QFETCH(QString, text);
     QFETCH(int, prints);
     fx->station.kiosk.JYJK = JYJK;
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     if (!card.isEmpty())
         KioskSite::putIcCard(card);
     tick();
@@ -358,7 +343,7 @@ void TestItemStatusWindow::outcomeOfEachCard() {
     QCOMPARE(captionShown(), !text.isEmpty());
     QCOMPARE(fx->library->calls.size(), prints);
     // No box, and polling goes on whatever happened.
-    QVERIFY(static_cast<TestStation&>(fx->station).recordedDialogs()->boxes.isEmpty());
+    QVERIFY(fx->station.recordedDialogs()->boxes.isEmpty());
     QVERIFY(fx->pollingActive());
     QVERIFY(!fx->child<QTimer>("tmrClearInfo")->isActive());
 }
@@ -381,7 +366,7 @@ void TestItemStatusWindow::statusColours_data() {
 void TestItemStatusWindow::statusColours() {
     QFETCH(QString, status);
     QFETCH(QColor, colour);
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     QColor background(Qt::white);
     window().DBGridEh1GetCellParams(status, background);
     QCOMPARE(background, colour);
@@ -392,7 +377,7 @@ void TestItemStatusWindow::listPaintsEachStatus() {
     // given the list's own colour by a patient whose items the statement would not select, so
     // a row with them is put through the painting directly.
     fx->site.sql(QStringLiteral("update JY_YW0000 set JGZT00='9' where TXM000='100000000103'"));
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
     QCOMPARE(grid()->rowCount(), 4);
@@ -422,7 +407,7 @@ void TestItemStatusWindow::listPaintsEachStatus() {
 void TestItemStatusWindow::enterWithoutPollingStartsIt() {
     fx->station.kiosk.SFZDDK = QStringLiteral("N");
     fx->station.kiosk.SFYTMQD = QStringLiteral("Y");
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     QVERIFY(!fx->pollingActive());
     KioskSite::putIcCard(kZhangWeiCard);
     enter();
@@ -435,7 +420,7 @@ void TestItemStatusWindow::enterWithoutPollingStartsIt() {
 
 void TestItemStatusWindow::enterDifferences() {
     fx->station.kiosk.SFYTMQD = QStringLiteral("Y");
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
 
     // Items, nothing printable: this window's message 4, and the printed flag cleared.
     KioskSite::putIcCard(kLiNaCard);
@@ -483,7 +468,7 @@ void TestItemStatusWindow::magneticRoute() {
     QFETCH(int, prints);
     fx->station.kiosk.JYJK = QStringLiteral("TOHIS");
     fx->station.kiosk.SFZDDK = QStringLiteral("N");
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     const QString rowsBefore = fx->value(QStringLiteral("select count(*) from JY_YW0000"));
     auto* field = fx->child<QLineEdit>("edtICKH");
     QTest::keyClicks(field, swipe);
@@ -497,7 +482,7 @@ void TestItemStatusWindow::magneticRoute() {
     QVERIFY(field->hasFocus());
     QVERIFY(fx->pollingActive());
     QCOMPARE(fx->value(QStringLiteral("select count(*) from JY_YW0000")), rowsBefore);
-    QVERIFY(static_cast<TestStation&>(fx->station).recordedDialogs()->boxes.isEmpty());
+    QVERIFY(fx->station.recordedDialogs()->boxes.isEmpty());
     // The magnetic route keeps no patient for the same-card shortcut.
     QCOMPARE(window().LastPatientId, QString());
 }
@@ -507,7 +492,7 @@ void TestItemStatusWindow::printerRefusesTheJob() {
     QVERIFY(writeBytes(KioskSite::libraryFolder().filePath(QStringLiteral("blocker")), "file"));
     KioskSite::setReportPdfFolder(QStringLiteral("blocker/printed"));
     fx->station.site.PRINT.PDFDIR = KioskSite::libraryFolder().filePath(QStringLiteral("blocker"));
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
     // The window does not notice; the database counts nothing that did not reach paper, the
@@ -518,9 +503,9 @@ void TestItemStatusWindow::printerRefusesTheJob() {
     QVERIFY(KioskSite::printedFiles().isEmpty());
     QCOMPARE(pauseLengths(), (QList<int>{12000, 3000, 2000}));
     QCOMPARE(info(), prompt::takeCard);
-    QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
-    QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("18"));
-    QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000103")), QStringLiteral("18"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
 
     // The printer takes jobs again: the same card gets everything that was due.
     KioskSite::setReportPdfFolder(QStringLiteral("printed"));
@@ -529,7 +514,7 @@ void TestItemStatusWindow::printerRefusesTheJob() {
     tick();
     QCOMPARE(fx->library->calls.size(), 3);
     QCOMPARE(KioskSite::printedFiles().size(), 4);
-    QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
 }
 
 void TestItemStatusWindow::databaseGoesAwayDuringATick() {
@@ -544,13 +529,13 @@ void TestItemStatusWindow::databaseGoesAwayDuringATick() {
         }
         return false;
     };
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
-    const auto& boxes = static_cast<TestStation&>(fx->station).recordedDialogs()->boxes;
+    const auto& boxes = fx->station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QVERIFY(fx->pollingActive());
-    QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
 
     // The database is back: the lookup before had finished, so the same card re-opens its
     // queries, and the reports, never counted, print.
@@ -570,7 +555,7 @@ void TestItemStatusWindow::databaseGoesAwayDuringATick() {
     fx->site.sql(QStringLiteral("alter table BM_ZLZD00_AWAY rename to BM_ZLZD00"));
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(kiosk_statements::kOutpatientItemCount), 1);
+    QCOMPARE(fx->sent(kiosk_statements::kOutpatientItemCount), 1);
     QVERIFY(listShown());
     QCOMPARE(info(), prompt::nothingPrintable);
 }
@@ -579,13 +564,13 @@ void TestItemStatusWindow::unsafeReportWindowIsRefused() {
     fx->station.kiosk.BGQJTYX = QStringLiteral("0,'YYYYMMDD') or 1=1 --");
     // The plain kiosk's other settings are not used here: an empty item list is no fault.
     fx->station.kiosk.BTSWCXMZLXM = QString();
-    open();
+    fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
-    const auto& boxes = static_cast<TestStation&>(fx->station).recordedDialogs()->boxes;
+    const auto& boxes = fx->station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first().text.contains(QStringLiteral("BGQJTYX")));
-    QCOMPARE(sent(QStringLiteral("or 1=1")), 0);
+    QCOMPARE(fx->sent(QStringLiteral("or 1=1")), 0);
     QCOMPARE(fx->library->calls.size(), 0);
     QVERIFY(fx->pollingActive());
 
@@ -611,7 +596,7 @@ void TestItemStatusWindow::scalesAndStaysReadable() {
     QFETCH(QSize, size);
     QFETCH(int, rowAtLeast);
     QFETCH(int, rowAtMost);
-    open(size);
+    fx->open<TfrmJY_ZZQDNP>(size);
     KioskSite::putIcCard(kLiNaCard);
     tick();
     QVERIFY(listShown());

@@ -35,15 +35,6 @@ private:
                 Qt::LeftButton);
         }
     }
-    QString dycs(const QString& barcode) const {
-        return fx->value(QStringLiteral("select group_concat(ifnull(DYCS00,'-') || JGZT00, ' ') "
-                                        "from JY_YW0000 where TXM000='%1' order by ZLXMID")
-                             .arg(barcode));
-    }
-    // Statements of the last cycle that contain the fragment.
-    int sent(const QString& fragment) const {
-        return int(StatementLog::instance().matching(fragment).size());
-    }
 
 private Q_SLOTS:
     void init() { fx = std::make_unique<KioskSite>(); }
@@ -210,7 +201,7 @@ void TestKioskWindow::icCardPickupPrintsEveryReport() {
     QCOMPARE(fx->pauses[1].text, printed);
 
     // The spoken count: the request file and the speech program's command line.
-    FakePlatform* platform = static_cast<TestStation&>(fx->station).fakePlatform();
+    FakePlatform* platform = fx->station.fakePlatform();
     QCOMPARE(platform->shellCalls.size(), 1);
     QCOMPARE(platform->shellCalls[0].file, QStringLiteral("Speak.exe"));
     QCOMPARE(platform->shellCalls[0].parameters,
@@ -228,11 +219,11 @@ void TestKioskWindow::icCardPickupPrintsEveryReport() {
     QCOMPARE(kiosk().LastPatientId, QStringLiteral("20000001"));
 
     // The database: each printed report counted once and marked printed.
-    QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("18"));
-    QCOMPARE(dycs(QStringLiteral("100000000102")), QStringLiteral("18 18"));
-    QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("28"));
-    QCOMPARE(dycs(QStringLiteral("100000000104")), QStringLiteral("-2"));
-    QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("18"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000102")), QStringLiteral("18 18"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000103")), QStringLiteral("28"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000104")), QStringLiteral("-2"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000105")), QStringLiteral("13"));
 }
 
 void TestKioskWindow::pollingTimerRunsTheCycle() {
@@ -256,7 +247,7 @@ void TestKioskWindow::sameCardAgainThenForgotten() {
     // under the limit of 2 prints.
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(kiosk_statements::kPatientDetails), 0);
+    QCOMPARE(fx->sent(kiosk_statements::kPatientDetails), 0);
     QCOMPARE(fx->library->calls.size(), 2);
     // The request file of the first announcement is removed first, after a pause of 10 ms.
     QCOMPARE(fx->pauseLengths(), (QList<int>{10, 10000, 3000}));
@@ -272,7 +263,7 @@ void TestKioskWindow::sameCardAgainThenForgotten() {
     QCOMPARE(kiosk().LastPatientId, QString());
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(kiosk_statements::kPatientDetails), 1);
+    QCOMPARE(fx->sent(kiosk_statements::kPatientDetails), 1);
     QCOMPARE(fx->messages(), QStringList{pending(1)});
 }
 
@@ -317,7 +308,7 @@ void TestKioskWindow::outcomeOfEachPatient() {
     QCOMPARE(fx->messages(), messages);
     QCOMPARE(fx->receiptBarcodes, receipts);
     QCOMPARE(fx->library->calls.size(), 0);
-    QVERIFY(static_cast<TestStation&>(fx->station).recordedDialogs()->boxes.isEmpty());
+    QVERIFY(fx->station.recordedDialogs()->boxes.isEmpty());
     QVERIFY(fx->pollingActive());
     QVERIFY(fx->child<QWidget>("img5")->isVisible());
 }
@@ -432,7 +423,7 @@ void TestKioskWindow::swipeRoutes() {
     // The field is emptied and keeps the focus; nothing typed reached a statement's text.
     QCOMPARE(field->text(), QString());
     QVERIFY(field->hasFocus());
-    QVERIFY(static_cast<TestStation&>(fx->station).recordedDialogs()->boxes.isEmpty());
+    QVERIFY(fx->station.recordedDialogs()->boxes.isEmpty());
     if (typed.size() > 2) {
         const QString inner = typed.mid(1, 8);
         for (const QString& sql : StatementLog::instance().statements())
@@ -524,7 +515,7 @@ void TestKioskWindow::shortcutNeverPrintsAnotherPatient() {
     // The earlier patient's card prepares his own queries again and prints his reports.
     fx->clearRecords();
     tick();
-    QCOMPARE(sent(kiosk_statements::kPatientDetails), 1);
+    QCOMPARE(fx->sent(kiosk_statements::kPatientDetails), 1);
     QCOMPARE(fx->library->calls.size(), 2);
     for (const RecordingReportLibrary::Call& call : fx->library->calls)
         QVERIFY(call.specimenNo == QLatin1String("0001") ||
@@ -633,7 +624,7 @@ void TestKioskWindow::unsafeSettingsAreRefused() {
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
     // One error box naming the setting; nothing was looked up or printed; back to waiting.
-    const auto& boxes = static_cast<TestStation&>(fx->station).recordedDialogs()->boxes;
+    const auto& boxes = fx->station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(key), qPrintable(boxes[0].text));
     QCOMPARE(StatementLog::instance().size(), 0);
@@ -666,12 +657,12 @@ void TestKioskWindow::databaseGoesAwayMidCycle() {
     fx->clearRecords();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
-    const auto& boxes = static_cast<TestStation&>(fx->station).recordedDialogs()->boxes;
+    const auto& boxes = fx->station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(fx->library->calls.size(), 0);
     QVERIFY(fx->pollingActive());
     QVERIFY(fx->child<QWidget>("img5")->isVisible());
-    QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
 }
 
 void TestKioskWindow::printerRefusesTheJob() {
@@ -690,11 +681,11 @@ void TestKioskWindow::printerRefusesTheJob() {
     for (const RecordingReportLibrary::Call& call : fx->library->calls)
         QVERIFY(call.result != 0);
     QVERIFY(KioskSite::printedFiles().isEmpty());
-    QCOMPARE(dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
     QCOMPARE(fx->pauseLengths(), (QList<int>{15000, 3000}));
     QCOMPARE(fx->pauses.last().text, printed);
-    QCOMPARE(dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
-    QCOMPARE(dycs(QStringLiteral("100000000103")), QStringLiteral("18"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
+    QCOMPARE(fx->dycs(QStringLiteral("100000000103")), QStringLiteral("18"));
 }
 
 void TestKioskWindow::missingSpeechProgram() {
@@ -707,8 +698,8 @@ void TestKioskWindow::missingSpeechProgram() {
     tick();
     QCOMPARE(fx->library->calls.size(), 3);
     QCOMPARE(fx->pauseLengths(), (QList<int>{15000, 3000}));
-    QVERIFY(static_cast<TestStation&>(fx->station).recordedDialogs()->boxes.isEmpty());
-    QCOMPARE(static_cast<TestStation&>(fx->station).fakePlatform()->shellCalls.size(), 1);
+    QVERIFY(fx->station.recordedDialogs()->boxes.isEmpty());
+    QCOMPARE(fx->station.fakePlatform()->shellCalls.size(), 1);
 }
 
 void TestKioskWindow::clearInfoTimerEmptiesOnSecondTick() {

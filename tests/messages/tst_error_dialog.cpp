@@ -3,6 +3,7 @@
 #include "demo_site.h"
 #include "messages/error_dialog.h"
 #include "messages/station_printer.h"
+#include "support/pdf_reading.h"
 #include "support/test_station.h"
 #include "support/window_watch.h"
 #include "test_support.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,13 +40,6 @@ struct ConnectedSite : DemoSite {
         return rows;
     }
 };
-
-QString pdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -182,7 +175,7 @@ void TestErrorDialog::printGoesToOnePage() {
     QVERIFY(station.recordedDialogs()->boxes.isEmpty());
     const QString pdf = printer.lastOutputFile();
     QVERIFY(QFile::exists(pdf));
-    const QString text = pdfText(pdf);
+    const QString text = pdfText(pdf, false);
     QVERIFY2(text.contains(QStringLiteral("L1")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("L2")), qPrintable(text));
     // 15 mm paper: the lines below its lower edge are not printed, and there is no second page.

@@ -1,14 +1,10 @@
 #pragma once
 
 // Shared pieces of the printing tests: a small hospital with one patient, an ordinary and a
-// microbiology specimen and a returned specimen, and readers of the PDF files the jobs write
-// (through poppler's pdftotext and pdfinfo, as a person checking the paper would read it).
+// microbiology specimen and a returned specimen, and the readers of the PDF files the jobs write.
 
 #include "hospital_fixture.h"
-
-#include <QProcess>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
+#include "support/pdf_reading.h"
 
 // Run date and specimen numbers of the fixture's reports.
 inline const QString kRunDate = QStringLiteral("20261210");
@@ -113,79 +109,4 @@ inline void fillHospital(const HospitalFixture& fx) {
     fx.write("insert into JY_XJJGPY (PYRQ00, YBH000, LCPY00, ZJPY00) values "
              "(:P1, :P2, '中段尿标本合格', '建议选用亚胺培南')",
              {kRunDate, kCultureSpecimen});
-}
-
-// The text of a PDF as pdftotext lays it out (-layout keeps a table row on one line).
-inline QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Number of pages of a PDF (0 when it cannot be read).
-inline int pdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(60000);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-// One word of a PDF page with its box in millimetres from the page's top left corner.
-struct PdfWord {
-    int page;
-    QString text;
-    double left, top, right, bottom;
-};
-
-inline QList<PdfWord> pdfWords(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QList<PdfWord> words;
-    QXmlStreamReader xml(p.readAllStandardOutput());
-    int page = 0;
-    constexpr double mmPerPoint = 25.4 / 72;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("page")) {
-            ++page;
-        } else if (xml.name() == QLatin1String("word")) {
-            const auto a = xml.attributes();
-            PdfWord w{page,
-                      QString(),
-                      a.value(QLatin1String("xMin")).toDouble() * mmPerPoint,
-                      a.value(QLatin1String("yMin")).toDouble() * mmPerPoint,
-                      a.value(QLatin1String("xMax")).toDouble() * mmPerPoint,
-                      a.value(QLatin1String("yMax")).toDouble() * mmPerPoint};
-            w.text = xml.readElementText();
-            words.append(w);
-        }
-    }
-    return words;
-}
-
-// The first word that is `text`, else the first that contains it, else a word with page 0.
-inline PdfWord findWord(const QList<PdfWord>& words, const QString& text) {
-    for (const PdfWord& w : words) {
-        if (w.text == text)
-            return w;
-    }
-    for (const PdfWord& w : words) {
-        if (w.text.contains(text))
-            return w;
-    }
-    return PdfWord{0, QString(), 0, 0, 0, 0};
-}
-
-// The PDF files in a folder, oldest name first.
-inline QStringList pdfFiles(const QString& folder) {
-    QStringList files;
-    for (const QString& name :
-         QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        files.append(QDir(folder).filePath(name));
-    return files;
 }

@@ -40,7 +40,7 @@ private slots:
         QVERIFY2(errors.contains(QStringLiteral("1 block(s) on 1 page(s)")), qPrintable(errors));
         QVERIFY(!errors.contains(QStringLiteral("warning")));
         if (output.endsWith(QStringLiteral(".pdf"))) {
-            const QString text = pdfText(path);
+            const QString text = pdfText(path, true);
             QVERIFY(text.contains(QStringLiteral("标本退还回执单")));
             QVERIFY(text.contains(QStringLiteral("标本溶血，请重新采集")));
         } else {

@@ -65,7 +65,7 @@ private slots:
         const QStringList files = pdfFiles(printed());
         QCOMPARE(files.size(), 1);
         QVERIFY(QFileInfo(files.first()).fileName().contains(kOrdinarySpecimen));
-        const QString text = pdfText(files.first());
+        const QString text = pdfText(files.first(), true);
         for (const char* expected : {"测试市第一人民医院", "检验报告单", "王小明", "男", "46岁",
                                      "消化内科", "12", "MZ0001", "血清", "0107", "2026.12.10",
                                      "陈医生", "李检验", "张审核", "10:30:00", "第1页 共1页"})
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(print(kRunDate, kCultureSpecimen), 0);
         const QStringList files = pdfFiles(printed());
         QCOMPARE(files.size(), 1);
-        const QString text = pdfText(files.first());
+        const QString text = pdfText(files.first(), true);
         for (const char* expected :
              {"王小明", "0208", "中段尿", "泌尿外科", "周医生", "大肠埃希菌", "Escherichia coli",
               "10^5 CFU/mL", "肺炎克雷伯菌", "10^4 CFU/mL", "中段尿标本合格", "建议选用亚胺培南",
@@ -164,7 +164,7 @@ private slots:
             QVERIFY(text.contains(QStringLiteral("参考范围")));
         }
         // Every result line made it onto paper, each once.
-        const QString all = pdfText(file);
+        const QString all = pdfText(file, true);
         for (int i = 0; i < 90; ++i)
             QCOMPARE(all.count(QStringLiteral("附加项目%1 ").arg(i)), 1);
     }

@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(files.size(), 2);
         QStringList barcodes;
         for (const QString& file : files) {
-            const QString text = pdfText(file);
+            const QString text = pdfText(file, true);
             QVERIFY(text.contains(QStringLiteral("标本退还回执单")));
             QVERIFY(text.contains(QStringLiteral("赵丽")));
             barcodes.append(text.contains(QStringLiteral("100000000901")) ? QStringLiteral("901")

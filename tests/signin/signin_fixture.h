@@ -19,10 +19,7 @@
 namespace signin_fixture {
 
 inline QString randomText(int length, const QString& alphabet) {
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text.append(alphabet.at(int(testRandom().bounded(alphabet.size()))));
-    return text;
+    return QString::fromLatin1(::randomText(testRandom(), length, alphabet.toLatin1()));
 }
 
 inline QString letters() {

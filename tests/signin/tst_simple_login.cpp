@@ -86,10 +86,7 @@ void TestSimpleLogin::setPermission(const QVariant& value) {
 }
 
 QStringList TestSimpleLogin::boxTexts() const {
-    QStringList texts;
-    for (const RecordingDialogs::Box& box : station->recordedDialogs()->boxes)
-        texts.append(box.text);
-    return texts;
+    return station->recordedDialogs()->texts();
 }
 
 void TestSimpleLogin::layout() {

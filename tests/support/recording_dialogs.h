@@ -3,6 +3,7 @@
 #include "core/dialogs.h"
 
 #include <QList>
+#include <QStringList>
 #include <functional>
 
 // Records every box instead of showing it. An optional hook runs when a box "opens", so a test
@@ -27,6 +28,14 @@ public:
         boxes.append({title, text, BoxError, true, details});
         if (onShow)
             onShow(boxes.last());
+    }
+
+    // The text of every box so far, in order.
+    QStringList texts() const {
+        QStringList result;
+        for (const Box& box : boxes)
+            result.append(box.text);
+        return result;
     }
 
     QList<Box> boxes;

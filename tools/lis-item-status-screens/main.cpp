@@ -3,13 +3,13 @@
 // take-card prompt, a list with nothing printable, and a card without lab items; at 1366 x 768
 // and at 1920 x 1080.
 //   lis-item-status-screens FOLDER        (run it on a display, e.g. under xvfb-run)
-#include "cards/card_kind_table.h"
 #include "cards/card_reader_library.h"
 #include "database/tfrm_db.h"
 #include "demo_database.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
 #include "platform/gbk.h"
-#include "printing/report_library.h"
+#include "support/counting_report_library.h"
+#include "support/simulated_card_reader.h"
 #include "support/test_station.h"
 #include "test_support.h"
 
@@ -32,34 +32,17 @@ void settle() {
 // The simulated reader: the card on port 1 is a text file in the library's card folder.
 class SimulatedReader {
 public:
-    SimulatedReader() {
-        QFile::copy(QStringLiteral(ICK_DLL_PATH), m_dir.filePath(CardReaderLibrary::fileName()));
-        writeGbk(m_dir.filePath(QStringLiteral("ICK_DLL.ini")),
-                 QStringLiteral("[ICK_DLL]\r\nCardFolder=cards\r\nVersion=1\r\n"));
-        QDir(m_dir.path()).mkpath(QStringLiteral("cards"));
-        library = std::make_shared<CardReaderLibrary>();
-        library->load(m_dir.path());
-    }
+    SimulatedReader() { library = loadSimulatedCardReader(m_dir.path()); }
     // A hospital IC card of the demo: its inner number has "8" in front.
     void put(const QString& number) {
         QString inner = number;
         inner[0] = QLatin1Char('8');
-        writeGbk(m_dir.filePath(QStringLiteral("cards/COM1.txt")),
-                 QStringLiteral("KIND=SLE4442\r\nNUMBER=%1\r\nINNER=%2\r\n").arg(number, inner));
+        putSimulatedCard(m_dir.path(), number, inner);
     }
     std::shared_ptr<CardReaderLibrary> library;
 
 private:
     QTemporaryDir m_dir;
-};
-
-// The site's library prints elsewhere; for the pictures the reports are only handed over.
-class HandedOverLibrary : public ReportLibrary {
-public:
-    int PrintResult(quintptr, Connection&, const QString&, const QString&, const QString&,
-                    const QString&, const QString&, const QString&, int) override {
-        return 0;
-    }
 };
 
 bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
@@ -79,11 +62,8 @@ bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
     openDemoMainConnection(db.DBHis, dbPath, station.keys);
 
     station.cardReader = reader.library;
-    station.site.ICK.COM = QStringLiteral("1;");
-    station.site.ICK.ICKJ = QStringLiteral("MW-RD-SD;");
-    station.site.ICK.BRKL = QStringLiteral("ALL;");
-    BuildReaderConfiguration(station, db);
-    station.reportLibrary = std::make_shared<HandedOverLibrary>();
+    configureOneSimulatedReader(station, db);
+    station.reportLibrary = std::make_shared<CountingReportLibrary>();
     station.kiosk.ZZQDSFNPFS = QStringLiteral("Y");
     station.kiosk.SFZDDK = QStringLiteral("N"); // the pictures are taken between the ticks
     station.kiosk.BGQJTYX = QStringLiteral("0");
