@@ -1,10 +1,11 @@
 #include "messages/station_printer.h"
 
 #include "core/station.h"
+#include "messages/pdf_files.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QPageSize>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -34,10 +35,7 @@ bool StationPrinter::setPaper(int widthTenthsMm, int lengthTenthsMm) {
     QPrinter* printer = current();
     if (!printer)
         return false;
-    const QPageSize size(QSizeF(widthTenthsMm / 10.0, lengthTenthsMm / 10.0), QPageSize::Millimeter,
-                         QString(), QPageSize::ExactMatch);
-    printer->setPageSize(size);
-    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer->setPageLayout(ExactPageLayout(QSizeF(widthTenthsMm / 10.0, lengthTenthsMm / 10.0)));
     return true;
 }
 
@@ -46,20 +44,10 @@ void StationPrinter::prepareJob(const QString& jobName) {
     if (!printer)
         return;
     printer->setDocName(jobName);
-    const QString pdfDir = m_station.site.PRINT.PDFDIR;
-    if (pdfDir.isEmpty())
+    const QString folder = StationPdfFolder(m_station);
+    if (folder.isEmpty())
         return;
-    QDir dir(QDir(m_station.programFolder).filePath(pdfDir));
-    dir.mkpath(QStringLiteral("."));
-    QString safeName = jobName;
-    for (QChar& c : safeName) {
-        if (!c.isLetterOrNumber())
-            c = QLatin1Char('_');
-    }
-    const QString stem =
-        m_station.clock->now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz-")) + safeName;
-    m_lastOutputFile = dir.filePath(stem + QStringLiteral(".pdf"));
-    for (int n = 2; QFile::exists(m_lastOutputFile); ++n)
-        m_lastOutputFile = dir.filePath(stem + QStringLiteral("-%1.pdf").arg(n));
+    QDir().mkpath(folder);
+    m_lastOutputFile = NewPdfFileName(folder, jobName, m_station.clock->now());
     printer->setOutputFileName(m_lastOutputFile);
 }

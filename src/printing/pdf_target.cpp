@@ -1,5 +1,7 @@
 #include "printing/pdf_target.h"
 
+#include "messages/pdf_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,14 +9,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-
-namespace {
-
-QPageSize exactPageSize(const QSizeF& mm) {
-    return QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-}
-
-} // namespace
 
 PdfFileTarget::PdfFileTarget(QString path, int resolution)
     : m_path(std::move(path)), m_resolution(resolution) {}
@@ -31,8 +25,7 @@ QPainter* PdfFileTarget::begin(const QString& jobName, const QSizeF& pageMm, QSt
     m_writer->setResolution(m_resolution);
     m_writer->setTitle(jobName);
     m_writer->setCreator(QStringLiteral("lis-station"));
-    m_writer->setPageLayout(QPageLayout(exactPageSize(pageMm), QPageLayout::Portrait,
-                                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    m_writer->setPageLayout(ExactPageLayout(pageMm));
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_writer.get())) {
         if (error)
@@ -45,7 +38,7 @@ QPainter* PdfFileTarget::begin(const QString& jobName, const QSizeF& pageMm, QSt
 }
 
 bool PdfFileTarget::newPage(const QSizeF& pageMm, QString* error) {
-    m_writer->setPageSize(exactPageSize(pageMm));
+    m_writer->setPageSize(ExactPageLayout(pageMm).pageSize());
     if (!m_writer->newPage()) {
         if (error)
             *error = QStringLiteral("PDF文件%1无法增加页").arg(QDir::toNativeSeparators(m_path));
@@ -75,20 +68,4 @@ PdfFolderDestination::PdfFolderDestination(QString folder, std::function<QDateTi
 std::unique_ptr<PageTarget> PdfFolderDestination::newJob(const QString& jobName) {
     QDir().mkpath(m_folder);
     return std::make_unique<PdfFileTarget>(NewPdfFileName(m_folder, jobName, m_clock()));
-}
-
-QString NewPdfFileName(const QString& folder, const QString& jobName, const QDateTime& time) {
-    QString safeName = jobName.left(60);
-    for (QChar& c : safeName) {
-        if (!c.isLetterOrNumber())
-            c = QLatin1Char('_');
-    }
-    QString stem = time.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (!safeName.isEmpty())
-        stem += QLatin1Char('-') + safeName;
-    const QDir dir(folder);
-    QString path = dir.filePath(stem + QStringLiteral(".pdf"));
-    for (int n = 2; QFile::exists(path); ++n)
-        path = dir.filePath(stem + QStringLiteral("-%1.pdf").arg(n));
-    return path;
 }

@@ -46,7 +46,3 @@ private:
     QString m_folder;
     std::function<QDateTime()> m_clock;
 };
-
-// The file a job of that name would get in `folder` at `time`: a name free of characters that
-// file systems refuse, unique in the folder.
-QString NewPdfFileName(const QString& folder, const QString& jobName, const QDateTime& time);

@@ -1,6 +1,7 @@
 #include "printing/station_print_destination.h"
 
 #include "core/station.h"
+#include "messages/pdf_files.h"
 #include "printing/pdf_target.h"
 
 #include <QDir>
@@ -10,15 +11,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-namespace {
-
-QPageLayout exactPage(const QSizeF& mm) {
-    return QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
-} // namespace
-
 struct PrinterTarget::Job {
     std::unique_ptr<QPrinter> printer;
     QPainter painter;
@@ -27,12 +19,11 @@ struct PrinterTarget::Job {
 StationPrintDestination::StationPrintDestination(const Station& station) : m_station(station) {}
 
 std::unique_ptr<PageTarget> StationPrintDestination::newJob(const QString& jobName) {
-    const QString pdfDir = m_station.site.PRINT.PDFDIR;
-    if (pdfDir.isEmpty())
+    const QString pdfFolder = StationPdfFolder(m_station);
+    if (pdfFolder.isEmpty())
         return std::make_unique<PrinterTarget>();
     const Clock* clock = m_station.clock.get();
-    PdfFolderDestination folder(QDir(m_station.programFolder).absoluteFilePath(pdfDir),
-                                [clock] { return clock->now(); });
+    PdfFolderDestination folder(pdfFolder, [clock] { return clock->now(); });
     return folder.newJob(jobName);
 }
 
@@ -56,7 +47,7 @@ QPainter* PrinterTarget::begin(const QString& jobName, const QSizeF& pageMm, QSt
     m_job->printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     m_job->printer->setDocName(jobName);
     m_job->printer->setFullPage(true);
-    m_job->printer->setPageLayout(exactPage(pageMm));
+    m_job->printer->setPageLayout(ExactPageLayout(pageMm));
     if (!m_job->painter.begin(m_job->printer.get())) {
         if (error)
             *error = QStringLiteral("打印机%1拒绝了打印任务").arg(info.printerName());
@@ -67,7 +58,7 @@ QPainter* PrinterTarget::begin(const QString& jobName, const QSizeF& pageMm, QSt
 }
 
 bool PrinterTarget::newPage(const QSizeF& pageMm, QString* error) {
-    m_job->printer->setPageLayout(exactPage(pageMm));
+    m_job->printer->setPageLayout(ExactPageLayout(pageMm));
     if (!m_job->printer->newPage()) {
         if (error)
             *error = QStringLiteral("打印机无法换页");
