@@ -3,7 +3,6 @@
 #include "kiosk/kiosk_pictures.h"
 
 #include <QFont>
-#include <QLinearGradient>
 #include <QPainter>
 
 QPixmap ItemStatusBackground(const QSize& size, double scale, double left) {
@@ -17,17 +16,9 @@ QPixmap ItemStatusBackground(const QSize& size, double scale, double left) {
         return QRectF(left + x * s, y * s, dw * s, dh * s);
     };
 
-    QLinearGradient sky(0, 0, 0, h);
-    sky.setColorAt(0, QColor(0xf2, 0xf8, 0xfb));
-    sky.setColorAt(1, QColor(0xd6, 0xea, 0xf1));
-    p.fillRect(QRectF(0, 0, w, h), sky);
-
     // Header band across the screen with the station's name, and the one thing to do.
     const double band = 110 * s;
-    QLinearGradient header(0, 0, w, 0);
-    header.setColorAt(0, QColor(0x1f, 0x5f, 0x7a));
-    header.setColorAt(1, QColor(0x3d, 0x8f, 0xa8));
-    p.fillRect(QRectF(0, 0, w, band), header);
+    DrawKioskBackdrop(p, QSizeF(w, h), band);
     p.setPen(Qt::white);
     p.setFont(KioskFont(46 * s, true));
     p.drawText(QRectF(0, 0, w, band), Qt::AlignCenter, QStringLiteral("检验报告自助取单"));

@@ -26,6 +26,17 @@ void drawEmblem(QPainter& p, QPointF c, double r) {
 
 } // namespace
 
+void DrawKioskBackdrop(QPainter& p, const QSizeF& size, double band) {
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(0xf2, 0xf8, 0xfb));
+    sky.setColorAt(1, QColor(0xd6, 0xea, 0xf1));
+    p.fillRect(QRectF(QPointF(0, 0), size), sky);
+    QLinearGradient header(0, 0, size.width(), 0);
+    header.setColorAt(0, kDeepTeal);
+    header.setColorAt(1, kSoftTeal);
+    p.fillRect(QRectF(0, 0, size.width(), band), header);
+}
+
 QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoard) {
     // Drawn in the format of the window's back buffer, so that repainting a part of it (behind
     // the transparent message line) is a plain copy.
@@ -36,17 +47,9 @@ QPixmap KioskBackground(const QSize& size, double scale, const QRect& messageBoa
     const double h = size.height();
     const double s = scale;
 
-    QLinearGradient sky(0, 0, 0, h);
-    sky.setColorAt(0, QColor(0xf2, 0xf8, 0xfb));
-    sky.setColorAt(1, QColor(0xd6, 0xea, 0xf1));
-    p.fillRect(QRectF(0, 0, w, h), sky);
-
     // Header band with the station's name.
     const double band = 128 * s;
-    QLinearGradient header(0, 0, w, 0);
-    header.setColorAt(0, kDeepTeal);
-    header.setColorAt(1, kSoftTeal);
-    p.fillRect(QRectF(0, 0, w, band), header);
+    DrawKioskBackdrop(p, QSizeF(w, h), band);
     drawEmblem(p, QPointF(w / 2 - 300 * s, band / 2), 38 * s);
     p.setPen(Qt::white);
     p.setFont(KioskFont(54 * s, true));
@@ -125,12 +128,7 @@ QPixmap ReadCardPicture(const QSize& size) {
     p.drawRect(QRectF(cardRect.left() + 46 * u, cardRect.top() + 22 * u, 48 * u, 6 * u));
     p.drawRect(QRectF(cardRect.left() + 46 * u, cardRect.top() + 34 * u, 34 * u, 6 * u));
 
-    QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("SimHei"),
-                      QStringLiteral("Microsoft YaHei")});
-    font.setPixelSize(qMax(1, int(44 * u)));
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(KioskFont(44 * u, true));
     p.setPen(Qt::white);
     p.drawText(QRectF(0, 88 * u, w, h - 92 * u), Qt::AlignCenter, QStringLiteral("点此读卡"));
     return pixmap;

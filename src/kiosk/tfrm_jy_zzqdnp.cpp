@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
-#include <cmath>
 
 namespace {
 
@@ -155,7 +154,7 @@ void TfrmJY_ZZQDNP::placeControls() {
 }
 
 void TfrmJY_ZZQDNP::placeItemList(double s) {
-    auto px = [](double v) { return int(std::lround(v)); };
+    const auto px = &DesignScale::px;
     const int listWidth = RzPanel1->width();
     const int listHeight = RzPanel1->height();
 
@@ -217,9 +216,9 @@ void TfrmJY_ZZQDNP::fitInfoFont() {
     // until every line of the current text fits the message line whole, so that no word is
     // left alone on a line of its own. Only a text too long even at the smallest readable
     // size wraps.
-    const double s = qMin(width() / double(DesignWidth), height() / double(DesignHeight));
-    const int largest = qMax(1, int(std::lround(InfoDesignPixels * s)));
-    const int smallest = qMax(1, int(std::lround(largest * 0.6)));
+    const double s = DesignScale(size(), DesignWidth, DesignHeight).s;
+    const int largest = qMax(1, DesignScale::px(InfoDesignPixels * s));
+    const int smallest = qMax(1, DesignScale::px(largest * 0.6));
     const QStringList lines = lblInfo->text().split(QLatin1Char('\n'));
     const QRect room = lblInfo->contentsRect();
     int pixels = largest;
