@@ -361,22 +361,17 @@ void SqliteEngine::bindValues(Cached& cached, const BoundValues& values) {
                                        SQLITE_TRANSIENT);
                 break;
             }
-            case QMetaType::QDateTime: {
-                if (!value.toDateTime().isValid()) { // no date: null, as the server has it
-                    rc = sqlite3_bind_null(cached.stmt, at);
-                    break;
-                }
-                const QByteArray text = formatEmbeddedDate(value.toDateTime());
-                rc = sqlite3_bind_text(cached.stmt, at, text.constData(), int(text.size()),
-                                       SQLITE_TRANSIENT);
-                break;
-            }
+            case QMetaType::QDateTime:
             case QMetaType::QDate: {
-                if (!value.toDate().isValid()) {
+                // A date alone is its midnight.
+                const QDateTime moment = value.typeId() == QMetaType::QDate
+                                             ? QDateTime(value.toDate(), QTime(0, 0))
+                                             : value.toDateTime();
+                if (!moment.isValid()) { // no date: null, as the server has it
                     rc = sqlite3_bind_null(cached.stmt, at);
                     break;
                 }
-                const QByteArray text = formatEmbeddedDate(QDateTime(value.toDate(), QTime(0, 0)));
+                const QByteArray text = formatEmbeddedDate(moment);
                 rc = sqlite3_bind_text(cached.stmt, at, text.constData(), int(text.size()),
                                        SQLITE_TRANSIENT);
                 break;

@@ -44,6 +44,15 @@ bool StartStation(Station& station) {
     // and prints through them, so they must not be gone by the time it opens.
     std::unique_ptr<StationPrinter> printer;
     std::unique_ptr<TfrmDB> db;
+    // However start-up ends, the dialogs let go of the data module and the printer before
+    // those are freed (after the error dialog below has used them).
+    struct DetachDialogs {
+        WidgetDialogs* dialogs;
+        ~DetachDialogs() {
+            if (dialogs)
+                dialogs->attach(nullptr, nullptr);
+        }
+    } detach{dialogs};
     // The single-instance marker is held until the process ends, error dialog included.
     SingleInstance instance(StationCaption());
     bool ran = false;
@@ -73,15 +82,12 @@ bool StartStation(Station& station) {
         db->onReconnectFailed = [&station](const QString& text) { ErrorBox(station, text); };
 
         if (ConnectDatabase(station, *db, station.SystemCode, StationCaption()) ==
-            ConnectDatabaseStopped) {
-            if (dialogs)
-                dialogs->attach(nullptr, nullptr);
+            ConnectDatabaseStopped)
             return false;
-        }
 
         BuildReaderConfiguration(station, *db);
 
-        TfrmMain main(station, StationWindows(station, *db, *printer));
+        TfrmMain main(station, StationWindows(station, *db));
         main.signIn = [&station, &db, &main] { return RunSimpleLogin(station, *db, &main); };
         QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
             if (main.isMinimized())
@@ -102,8 +108,6 @@ bool StartStation(Station& station) {
             QStringLiteral("初始化失败！") + QString::fromLocal8Bit(e.what()), QString());
         station.terminationRequested = true;
     }
-    if (dialogs)
-        dialogs->attach(nullptr, nullptr);
     return ran;
 }
 

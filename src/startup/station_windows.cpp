@@ -24,7 +24,7 @@ KioskServices kioskServices(Station& station) {
 
 } // namespace
 
-TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrinter&) {
+TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db) {
     TfrmMain::ChildWindows windows;
     const KioskServices services = kioskServices(station);
     windows.kiosk = [&station, &db, services] { return new TfrmJY_ZZQD(station, db, services); };

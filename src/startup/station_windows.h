@@ -3,8 +3,7 @@
 #include "startup/main_window.h"
 
 class Station;
-class StationPrinter;
 class TfrmDB;
 
 // The child windows of the three modes, for the main window's registry.
-TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db, StationPrinter& printer);
+TfrmMain::ChildWindows StationWindows(Station& station, TfrmDB& db);

@@ -1,6 +1,5 @@
 #include "desk/desk_statements.h"
 #include "desk_fixture.h"
-#include "messages/station_printer.h"
 #include "platform/text_utils.h"
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
@@ -725,9 +724,8 @@ void TestDeskWindow::opensInDeskMode() {
     fx->connect();
     Station& station = fx->station();
     station.kiosk.SFRGQD = QStringLiteral("Y");
-    StationPrinter printer(station);
     for (const bool signInOk : {true, false}) {
-        TfrmMain main(station, StationWindows(station, *fx->db, printer));
+        TfrmMain main(station, StationWindows(station, *fx->db));
         int signIns = 0;
         main.signIn = [&] {
             ++signIns;

@@ -7,7 +7,6 @@
 #include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
-#include "messages/station_printer.h"
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
 
@@ -166,9 +165,8 @@ void TestItemStatusWindow::cardFieldRule() {
 }
 
 void TestItemStatusWindow::mainWindowOpensItForTheSetting() {
-    StationPrinter printer(fx->station);
     fx->station.kiosk.SFRGQD = QStringLiteral("N");
-    TfrmMain main(fx->station, StationWindows(fx->station, *fx->db, printer));
+    TfrmMain main(fx->station, StationWindows(fx->station, *fx->db));
     main.show();
     QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 1);
     QWidget* child = main.mdiArea()->subWindowList().first()->widget();

@@ -7,7 +7,6 @@
 #include "demo_database.h"
 #include "desk/query_table_model.h"
 #include "desk/tfrm_jy_skqd.h"
-#include "messages/station_printer.h"
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
 #include "support/test_station.h"
@@ -66,9 +65,8 @@ int main(int argc, char* argv[]) {
     TfrmDB db(station, station.programFolder);
     db.Timer1.stop();
     openDemoMainConnection(db.DBHis, dbPath, station.keys);
-    StationPrinter printer(station);
 
-    TfrmMain main(station, StationWindows(station, db, printer));
+    TfrmMain main(station, StationWindows(station, db));
     main.show();
     settle();
     auto* desk = main.findChild<TFrmJY_SKQD*>(QStringLiteral("FrmJY_SKQD"));

@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
     bool ok = true;
 
     {
-        TfrmMain main(station, StationWindows(station, db, printer));
+        TfrmMain main(station, StationWindows(station, db));
         ok &= save(main, out.filePath(QStringLiteral("main-window-kiosk.png")));
     }
     {
