@@ -14,7 +14,6 @@
 #include "lab_report.h"
 #include "lab_report_pages.h"
 #include "printing/pdf_target.h"
-#include "printing/printing_statements.h"
 #include "printing/receipt_holder.h"
 #include "printing/report_connection.h"
 #include "printing/return_receipts.h"
@@ -135,9 +134,7 @@ int main(int argc, char* argv[]) {
 
         timer.restart();
         TFrmJY_TXMDY0 holder(his);
-        holder.Qry_yw.add(printing_statements::kReturnReceipt);
-        holder.Qry_yw.bindValue(QStringLiteral("TXM000"), barcode);
-        holder.Qry_yw.open();
+        holder.openReceipt(barcode);
         const double receiptDbMs = elapsedMs(timer);
         holder.frxReport.loadFromFile(layoutFile);
         const LayoutPrintResult printed = holder.frxReport.print(pdfs, QStringLiteral("receipt"));

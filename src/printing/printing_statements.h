@@ -1,8 +1,8 @@
 #pragma once
 
 // The return receipts' statements as the station sends them, with the specimen's barcode and
-// its patient bound (:TXM000, :BRID00). The receipts, the statement tests, the print preview
-// and the printing benchmark all use these texts.
+// its patient bound (:TXM000, :BRID00). The receipt holder, the receipts and the statement
+// tests use these texts; the print preview and the printing benchmark go through the holder.
 
 #include <QString>
 

@@ -1,7 +1,9 @@
 #include "printing/receipt_holder.h"
 
+#include "database/sql_helpers.h"
 #include "printing/builtin_receipt_layout.h"
 #include "printing/page_target.h"
+#include "printing/printing_statements.h"
 
 LayoutDataSet ReceiptDataSet::rows() const {
     LayoutDataSet data;
@@ -37,3 +39,10 @@ LayoutPrintResult ReceiptReport::print(PrintDestination& destination,
 
 TFrmJY_TXMDY0::TFrmJY_TXMDY0(Connection& hisDb)
     : Qry_yw(hisDb), frxDB_yw_S(QStringLiteral("frxDB_yw_S"), Qry_yw), frxReport(frxDB_yw_S) {}
+
+bool TFrmJY_TXMDY0::openReceipt(const QString& barcode) {
+    PrepareQuery(Qry_yw, printing_statements::kReturnReceipt,
+                 {{QStringLiteral("TXM000"), barcode}});
+    Qry_yw.open();
+    return !Qry_yw.isEmpty();
+}

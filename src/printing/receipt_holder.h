@@ -54,6 +54,10 @@ public:
     TFrmJY_TXMDY0(const TFrmJY_TXMDY0&) = delete;
     TFrmJY_TXMDY0& operator=(const TFrmJY_TXMDY0&) = delete;
 
+    // Opens the receipt query for the specimen's barcode (bound); false when the receipt view
+    // has no row for it.
+    bool openReceipt(const QString& barcode);
+
     Query Qry_yw;
     ReceiptDataSet frxDB_yw_S;
     ReceiptReport frxReport;

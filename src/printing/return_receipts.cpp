@@ -22,10 +22,7 @@ enum class ReceiptOutcome { Printed, NotPrinted, MissingLayout };
 ReceiptOutcome printReceipt(Station& station, Connection& hisDb, const QString& barcode,
                             PrintDestination& printer) {
     TFrmJY_TXMDY0 holder(hisDb);
-    PrepareQuery(holder.Qry_yw, printing_statements::kReturnReceipt,
-                 {{QStringLiteral("TXM000"), barcode}});
-    holder.Qry_yw.open();
-    if (holder.Qry_yw.isEmpty())
+    if (!holder.openReceipt(barcode))
         return ReceiptOutcome::NotPrinted;
     const QString layoutFile = QDir(station.programFolder).filePath(kReturnReceiptLayoutFile);
     if (!QFileInfo::exists(layoutFile))

@@ -20,7 +20,6 @@
 #include "lab_report_pages.h"
 #include "printing/builtin_receipt_layout.h"
 #include "printing/pdf_target.h"
-#include "printing/printing_statements.h"
 #include "printing/receipt_holder.h"
 #include "printing/report_connection.h"
 #include "printing/return_receipts.h"
@@ -244,10 +243,7 @@ int main(int argc, char* argv[]) {
             if (!site.open(folder))
                 return 1;
             TFrmJY_TXMDY0 holder(site.db->DBHis);
-            holder.Qry_yw.add(printing_statements::kReturnReceipt);
-            holder.Qry_yw.bindValue(QStringLiteral("TXM000"), args.at(1).trimmed());
-            holder.Qry_yw.open();
-            if (holder.Qry_yw.isEmpty()) {
+            if (!holder.openReceipt(args.at(1).trimmed())) {
                 err() << "no returned specimen with barcode " << args.at(1) << "\n";
                 return 1;
             }
