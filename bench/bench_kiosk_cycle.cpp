@@ -149,10 +149,7 @@ int main(int argc, char* argv[]) {
 
         TfrmDB db(station, folder.path());
         db.Timer1.stop();
-        db.DBHis.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + path);
-        db.DBHis.setParam(QStringLiteral("USER NAME"), QStringLiteral("KX_HOSPITAL"));
-        db.DBHis.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, station.keys));
-        db.DBHis.open();
+        openDemoMainConnection(db.DBHis, path, station.keys);
         configureOneSimulatedReader(station, db);
 
         std::unique_ptr<TfrmJY_ZZQD> window;

@@ -232,12 +232,9 @@ int main(int argc, char* argv[]) {
             << " runs per statement and patient" << Qt::endl;
 
         Connection his(QStringLiteral("His_DB"));
-        his.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + path);
-        his.setParam(QStringLiteral("USER NAME"), QStringLiteral("KX_HOSPITAL"));
-        his.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, keys));
         const QDate day = QDate::fromString(today, u"yyyyMMdd");
         his.setClock([day] { return QDateTime(day, QTime(10, 0)); });
-        his.open();
+        openDemoMainConnection(his, path, keys);
         StatementLog::instance().setCapacity(1000);
 
         bool withinTargets = true;

@@ -75,10 +75,7 @@ int main(int argc, char* argv[]) {
     options.volume.requestRows = parser.value("rows").toLongLong();
     buildDemoDatabase(dbPath, options);
     Connection his(QStringLiteral("His_DB"), dir.path());
-    his.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + dbPath);
-    his.setParam(QStringLiteral("USER NAME"), QStringLiteral("KX_HOSPITAL"));
-    his.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(dbPath, options.keys));
-    his.open();
+    openDemoMainConnection(his, dbPath, options.keys);
 
     QString runDate = parser.value("run-date");
     QString specimen = parser.value("specimen");

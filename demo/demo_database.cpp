@@ -258,8 +258,7 @@ DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOpt
 }
 
 void openDemoMainConnection(Connection& connection, const QString& path, const StationKeys& keys) {
-    connection.setParam(QStringLiteral("SERVER NAME"),
-                        QStringLiteral("sqlite:") + QFileInfo(path).fileName());
+    connection.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + path);
     connection.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
     connection.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, keys));
     connection.open();

@@ -52,8 +52,8 @@ QString demoSchemaPassword(const QString& path, const StationKeys& keys,
                            const QString& user = QStringLiteral("KX_HOSPITAL"));
 
 // Opens connection (the data module's DBHis, as the start-up leaves it) on the demo database
-// at path under the schema account. The database must lie in the connection's program folder.
-// Raises StationError.
+// at path under the schema account. Settings made on the connection before (its clock, the
+// pass-through mode) stay. Raises StationError.
 void openDemoMainConnection(Connection& connection, const QString& path, const StationKeys& keys);
 
 // The seed scripts, in the order they run.

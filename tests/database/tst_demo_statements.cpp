@@ -57,12 +57,9 @@ struct DemoSite {
         options.keys = keys;
         options.today = kToday;
         buildDemoDatabase(path, options);
-        his.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + path);
-        his.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_hospital"));
-        his.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, keys));
         his.setParam(QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED NOAUTOCOMMIT"));
         his.setClock([] { return QDateTime(kToday, QTime(10, 15, 30)); });
-        his.open();
+        openDemoMainConnection(his, path, keys);
     }
 };
 
