@@ -91,3 +91,19 @@ QString QueryValue(TfrmDB& db, const QString& sql, SqlParams params) {
     }
     return firstValue(db.qryGeneral);
 }
+
+QList<QStringList> RowsAsText(Query& query) {
+    QList<QStringList> rows;
+    const int fields = query.fieldCount();
+    const int current = query.recNo();
+    rows.reserve(query.recordCount());
+    for (query.first(); !query.eof(); query.next()) {
+        QStringList row;
+        row.reserve(fields);
+        for (int i = 0; i < fields; ++i)
+            row.append(query.field(i).asText());
+        rows.append(row);
+    }
+    query.moveTo(current);
+    return rows;
+}

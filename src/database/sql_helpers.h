@@ -37,5 +37,9 @@ QString QueryValue(TfrmDB& db, const QString& sql, SqlParams params);
 // helpers, for callers that open or execute themselves).
 void PrepareQuery(Query& query, const QString& sql, const QVariantMap& params = {});
 void PrepareQuery(Query& query, const QString& sql, SqlParams params);
+// Every row of an open query as texts (null values empty), field by field; the query's current
+// row stays where it was.
+QList<QStringList> RowsAsText(Query& query);
+
 // The same for a statement given as lines, added one by one as the statement log shows them.
 void PrepareQuery(Query& query, const QStringList& lines, SqlParams params = {});

@@ -1,6 +1,7 @@
 #include "desk/query_table_model.h"
 
 #include "database/query.h"
+#include "database/sql_helpers.h"
 
 QueryTableModel::QueryTableModel(QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns)) {}
@@ -16,14 +17,7 @@ void QueryTableModel::load(Query& query) {
             if (!m_fieldIndex.contains(name))
                 m_fieldIndex.insert(name, i);
         }
-        m_rows.reserve(query.recordCount());
-        for (query.first(); !query.eof(); query.next()) {
-            QStringList row;
-            row.reserve(fields);
-            for (int i = 0; i < fields; ++i)
-                row.append(query.field(i).asText());
-            m_rows.append(row);
-        }
+        m_rows = RowsAsText(query);
         query.first();
     }
     endResetModel();

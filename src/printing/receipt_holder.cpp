@@ -12,14 +12,7 @@ LayoutDataSet ReceiptDataSet::rows() const {
         return data;
     for (int c = 0; c < m_query.fieldCount(); ++c)
         data.columns.append(m_query.fieldName(c));
-    const int current = m_query.recNo();
-    for (m_query.first(); !m_query.eof(); m_query.next()) {
-        QStringList row;
-        for (int c = 0; c < m_query.fieldCount(); ++c)
-            row.append(m_query.field(c).asText());
-        data.rows.append(row);
-    }
-    m_query.moveTo(current);
+    data.rows = RowsAsText(m_query);
     return data;
 }
 
