@@ -17,7 +17,7 @@ mkdir -p "$extra/nettle"
 cp /usr/include/sqlite3.h "$extra/"
 cp /usr/include/nettle/*.h "$extra/nettle/"
 flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Wno-attributes -DQT_NO_DEBUG -D_WIN32_WINNT=0x0601
-       -I "$root/src" -I "$extra" -I "$q" -I "$q/QtCore" -I "$q/QtGui" -I "$q/QtSql"
+       -I "$root/src" -I "$root/site" -I "$extra" -I "$q" -I "$q/QtCore" -I "$q/QtGui" -I "$q/QtSql"
        -I "$q/QtNetwork" -I "$q/QtWidgets" -I "$q/QtPrintSupport"
        -I /usr/lib/x86_64-linux-gnu/qt6/mkspecs/win32-g++)
 # One compiler per core; each failing file leaves its first errors in the results folder.

@@ -32,13 +32,6 @@ station_ended() {
     exit 1
 }
 
-# The reports the pickup will print (today and the 7 days back of the demo's LIS.INI, under the
-# print limit of 2): the kiosk pauses 5 s for each.
-reports=$(sqlite3 demo.db "select count(*) from (select distinct PYRQ00, YBH000, JGZT00, DYCS00 \
-    from JY_YW0000 where BRID00='20000001' and MZZYBZ='0' and JGZT00 in ('6','8') \
-    and ifnull(DYCS00, 0) < 2 and CBGRQ0 between strftime('%Y%m%d', 'now', 'localtime', \
-    '-7 days') and strftime('%Y%m%d', 'now', 'localtime'))")
-
 ./lis-station &
 station=$!
 # The kiosk shows its first message for BLXXSJ seconds; then it polls the reader every 2 s.
@@ -57,7 +50,13 @@ fi
 ./lis-demo-card remove 1 >/dev/null
 sleep 1
 "$root/build/tools/lis-screenshot/lis-screenshot" screenshot.png && echo "screenshot: $PWD/screenshot.png"
-echo "request to the speech program: $(iconv -f GBK -t UTF-8 InPutFile.txt | tr -d '\r')"
+request=$(iconv -f GBK -t UTF-8 InPutFile.txt | tr -d '\r')
+echo "request to the speech program: $request"
+# The spoken sentence holds the number of reports being printed ("两" for 2): the kiosk pauses
+# 5 s for each.
+reports=$(sed -n 's/^您 有 \([0-9两]*\)张.*/\1/p' <<<"$request")
+[ "$reports" = "两" ] && reports=2
+[[ "$reports" =~ ^[0-9]+$ ]] || reports=5
 
 # 5 s per report, then the closing message for BLXXSJ seconds.
 wait_for 60 test -s spoken.wav

@@ -23,6 +23,8 @@
 //
 // Both files are read anew for every request, so a test can change the card between requests.
 
+#include "common/site_ini.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -42,11 +44,6 @@ namespace {
 const char* const kRequestFile = "Request.txt";
 const char* const kReplyFile = "reply.txt";
 
-QString fromGbk(const QByteArray& bytes) {
-    QStringDecoder decoder("GBK");
-    return decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
-}
-
 QByteArray toGbk(const QString& text) {
     QStringEncoder encoder("GBK");
     return encoder.isValid() ? encoder.encode(text) : text.toLatin1();
@@ -59,31 +56,6 @@ QByteArray readFile(const QString& path, qint64 limit, bool* ok = nullptr) {
     if (ok)
         *ok = opened && file.error() == QFileDevice::NoError;
     return bytes;
-}
-
-// key=value lines of a small settings or card file; keys upper-cased, sections as
-// "SECTION/KEY" when a section is open.
-QHash<QString, QString> readKeyValues(const QString& path) {
-    QHash<QString, QString> values;
-    QString section;
-    const QString text = fromGbk(readFile(path, 64 * 1024));
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed().toUpper();
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            continue;
-        QString key = line.left(equals).trimmed().toUpper();
-        if (!section.isEmpty())
-            key = section + QLatin1Char('/') + key;
-        values.insert(key, line.mid(equals + 1).trimmed());
-    }
-    return values;
 }
 
 struct Scenario {
@@ -153,7 +125,7 @@ private:
 
     // "[control]", "[reset]" or "[mzghsk]" from the request's first line.
     static QString requestSection(const QByteArray& request) {
-        const QString text = fromGbk(request);
+        const QString text = site_ini::fromGbk(request);
         const QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
         return first.toLower();
     }
@@ -166,7 +138,7 @@ private:
         const bool cardPresent =
             !m_scenario.cardFile.isEmpty() && QFileInfo(m_scenario.cardFile).isFile();
         const QHash<QString, QString> card =
-            cardPresent ? readKeyValues(m_scenario.cardFile) : QHash<QString, QString>();
+            cardPresent ? site_ini::readKeyValues(m_scenario.cardFile) : QHash<QString, QString>();
         const bool invalid = card.value(QStringLiteral("VALID")).toUpper() == QLatin1String("N");
 
         if (section == QLatin1String("[control]")) {
@@ -272,7 +244,7 @@ int main(int argc, char* argv[]) {
         parser.isSet(settingsOption)
             ? parser.value(settingsOption)
             : self.absoluteDir().filePath(self.completeBaseName() + QStringLiteral(".INI"));
-    const QHash<QString, QString> settings = readKeyValues(settingsPath);
+    const QHash<QString, QString> settings = site_ini::readKeyValues(settingsPath);
     const auto setting = [&](const QCommandLineOption& option, const char* key) {
         if (parser.isSet(option))
             return parser.value(option);

@@ -18,6 +18,8 @@
 // Exit codes: 0 spoken, 2 bad command line, 3 request unreadable, 4 nowhere to speak to,
 // 5 espeak-ng failed or is missing.
 
+#include "common/site_ini.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,36 +36,17 @@ struct Settings {
     QString device = QStringLiteral("auto");
 };
 
-QString fromGbk(const QByteArray& bytes) {
-    QStringDecoder decoder("GBK");
-    return decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
-}
-
-// A small INI reader: section and key names in any case, the value after the first "=".
+// Speak.ini [Speak]: Voice, WavFile and Device; an empty voice or device keeps the default.
 Settings readSettings(const QString& path) {
     Settings s;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return s;
-    QString section;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QString line = fromGbk(raw).trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed().toLower();
-            continue;
-        }
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (section != QLatin1String("speak") || eq <= 0 || line.startsWith(QLatin1Char(';')))
-            continue;
-        const QString key = line.left(eq).trimmed().toLower();
-        const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("voice") && !value.isEmpty())
-            s.voice = value;
-        else if (key == QLatin1String("wavfile"))
-            s.wavFile = value;
-        else if (key == QLatin1String("device") && !value.isEmpty())
-            s.device = value.toLower();
-    }
+    const QHash<QString, QString> values = site_ini::readKeyValues(path);
+    const QString voice = values.value(QStringLiteral("SPEAK/VOICE"));
+    if (!voice.isEmpty())
+        s.voice = voice;
+    s.wavFile = values.value(QStringLiteral("SPEAK/WAVFILE"));
+    const QString device = values.value(QStringLiteral("SPEAK/DEVICE"));
+    if (!device.isEmpty())
+        s.device = device.toLower();
     return s;
 }
 
@@ -104,7 +87,7 @@ int main(int argc, char* argv[]) {
     if (!file.open(QIODevice::ReadOnly))
         return fail(3, QStringLiteral("cannot read ") + request);
     const QByteArray firstLine = file.readLine(64 * 1024);
-    const QString text = fromGbk(firstLine).trimmed();
+    const QString text = site_ini::fromGbk(firstLine).trimmed();
     file.close();
     if (text.isEmpty())
         return fail(3, QStringLiteral("nothing to say in ") + request);

@@ -610,7 +610,7 @@ void TestDeskWindow::printFailingMidwayReattachesList() {
 void TestDeskWindow::printsThroughReportLibrary() {
     fx->site.writeLogin(QStringLiteral(
         "[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n[PRINT]\nPDFDIR=printed\n"));
-    QVERIFY(QFile::copy(QStringLiteral(QUERY_RESULT_PATH),
+    QVERIFY(QFile::copy(QStringLiteral(QUERYRESULT_PATH),
                         fx->station().programFile(QueryResultLibrary::fileName())));
     fx->connect();
     auto library = std::make_shared<QueryResultLibrary>();

@@ -28,9 +28,9 @@ struct SiteFolder : DemoSite {
         station.OperatorName.clear();
         QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"),
                     station.programFile(QStringLiteral("Keys.INI")));
-        QFile::copy(QStringLiteral(ICK_DLL_FILE),
+        QFile::copy(QStringLiteral(ICK_DLL_PATH),
                     station.programFile(QStringLiteral("ICK_DLL.so")));
-        QFile::copy(QStringLiteral(QUERYRESULT_FILE),
+        QFile::copy(QStringLiteral(QUERYRESULT_PATH),
                     station.programFile(QStringLiteral("QueryResult.so")));
     }
 
