@@ -69,9 +69,7 @@ struct DeskFixture {
 
     // The data module and the card readers, before the desk is made.
     void connect() {
-        db = std::make_unique<TfrmDB>(site.station, site.dir.path());
-        db->Timer1.stop();
-        site.openMainConnection(*db);
+        db = site.dataModule();
         QVERIFY(installSimulatedCardReader(site.station.programFolder));
         auto reader = std::make_unique<CardReaderLibrary>();
         reader->load(site.station.programFolder);

@@ -240,7 +240,7 @@ void TestDeskWindow::hostileTextIsBound() {
     TFrmJY_SKQD& d = *fx->desk;
     d.setStatusChoice(2);
     const QString before = fx->site
-                               .column("select count(*) || '/' || sum(NVL(DYCS00,0)) || '/' "
+                               .column("select count(*) || '/' || sum(ifnull(DYCS00,0)) || '/' "
                                        "|| group_concat(JGZT00, '') from JY_YW0000")
                                .join(QString());
     fx->enter(d.findChild<QLineEdit*>(box), text);
@@ -253,7 +253,7 @@ void TestDeskWindow::hostileTextIsBound() {
                                  : desk_statements::deskByRegistration(QString()));
     QVERIFY(entries[0].withResult);
     const QString after = fx->site
-                              .column("select count(*) || '/' || sum(NVL(DYCS00,0)) || '/' "
+                              .column("select count(*) || '/' || sum(ifnull(DYCS00,0)) || '/' "
                                       "|| group_concat(JGZT00, '') from JY_YW0000")
                               .join(QString());
     QCOMPARE(after, before);

@@ -77,9 +77,7 @@ public:
         removeCard();
         QDir::setCurrent(site.dir.path());
         station.cardReader = cardLibrary();
-        db = std::make_unique<TfrmDB>(station, station.programFolder);
-        db->Timer1.stop();
-        site.openMainConnection(*db);
+        db = site.dataModule();
         configureOneSimulatedReader(station, *db);
         library = std::make_shared<RecordingReportLibrary>(reportLibrary(), &db->DBHis);
         station.reportLibrary = library;

@@ -19,13 +19,7 @@ namespace {
 
 // The demo site with the data module's main connection open under the schema account.
 struct ConnectedSite : DemoSite {
-    std::unique_ptr<TfrmDB> db;
-
-    ConnectedSite() {
-        db = std::make_unique<TfrmDB>(station, station.programFolder);
-        db->Timer1.stop();
-        openMainConnection(*db);
-    }
+    std::unique_ptr<TfrmDB> db = dataModule();
 
     QStringList errorMessages() {
         Query q(db->DBHis);

@@ -3,31 +3,14 @@
 // take-card prompt, a list with nothing printable, and a card without lab items; at 1366 x 768
 // and at 1920 x 1080.
 //   lis-item-status-screens FOLDER        (run it on a display, e.g. under xvfb-run)
+#include "../screens_common.h"
 #include "cards/card_reader_library.h"
-#include "database/tfrm_db.h"
-#include "demo_database.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
-#include "platform/gbk.h"
 #include "support/counting_report_library.h"
+#include "support/demo_folder.h"
 #include "support/simulated_card_reader.h"
-#include "support/test_station.h"
-#include "test_support.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTextStream>
-#include <QThread>
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
 
 // The simulated reader: the card on port 1 is a text file in the library's card folder.
 class SimulatedReader {
@@ -46,34 +29,24 @@ private:
 };
 
 bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
-    QTemporaryDir site;
-    TestStation station;
-    station.programFolder = site.path();
-    station.currentFolder = site.path();
-    QDir::setCurrent(site.path());
-    station.keys = StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
-    const QString dbPath = site.filePath(QStringLiteral("demo.db"));
-    DemoDatabaseOptions options;
-    options.keys = station.keys;
-    buildDemoDatabase(dbPath, options);
-
-    TfrmDB db(station, site.path());
-    db.Timer1.stop();
-    openDemoMainConnection(db.DBHis, dbPath, station.keys);
+    DemoFolder site;
+    TestStation& station = site.station;
+    QDir::setCurrent(site.dir.path());
+    const std::unique_ptr<TfrmDB> db = site.dataModule();
 
     station.cardReader = reader.library;
-    configureOneSimulatedReader(station, db);
+    configureOneSimulatedReader(station, *db);
     station.reportLibrary = std::make_shared<CountingReportLibrary>();
     station.kiosk.ZZQDSFNPFS = QStringLiteral("Y");
     station.kiosk.SFZDDK = QStringLiteral("N"); // the pictures are taken between the ticks
     station.kiosk.BGQJTYX = QStringLiteral("0");
     const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
 
-    TfrmJY_ZZQDNP window(station, db, KioskServices{});
+    TfrmJY_ZZQDNP window(station, *db, KioskServices{});
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(size);
     window.show();
-    settle();
+    screens::settle();
 
     // Zhang Wei: two printable reports, one in the laboratory, one printed before. The picture
     // is taken at the pause after the take-card prompt.
@@ -81,7 +54,8 @@ bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
     int pause = 0;
     station.recordedSleeper()->onSleep = [&](int) {
         if (++pause == 3)
-            ok &= window.grab().save(out.filePath(QStringLiteral("item-status-pickup") + suffix));
+            ok &=
+                screens::save(window, out.filePath(QStringLiteral("item-status-pickup") + suffix));
     };
     reader.put(QStringLiteral("110000100000001"));
     window.tmrReadICKTimer();
@@ -90,15 +64,15 @@ bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
     // Li Na: items in the laboratory only, nothing printable.
     reader.put(QStringLiteral("110000100000002"));
     window.tmrReadICKTimer();
-    settle();
-    ok &=
-        window.grab().save(out.filePath(QStringLiteral("item-status-nothing-printable") + suffix));
+    screens::settle();
+    ok &= screens::save(window,
+                        out.filePath(QStringLiteral("item-status-nothing-printable") + suffix));
 
     // Ma Chao: health-check items only.
     reader.put(QStringLiteral("110000100000013"));
     window.tmrReadICKTimer();
-    settle();
-    ok &= window.grab().save(out.filePath(QStringLiteral("item-status-no-items") + suffix));
+    screens::settle();
+    ok &= screens::save(window, out.filePath(QStringLiteral("item-status-no-items") + suffix));
     QDir::setCurrent(QDir::tempPath());
     return ok;
 }
@@ -106,17 +80,11 @@ bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: lis-item-status-screens FOLDER\n";
-        return 2;
-    }
-    const QDir out(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])));
-    out.mkpath(QStringLiteral("."));
-    SimulatedReader reader;
-    bool ok = true;
-    for (const QSize& size : {QSize(1366, 768), QSize(1920, 1080)})
-        ok &= renderAt(size, out, reader);
-    QTextStream(stdout) << (ok ? "saved in " : "could not save in ") << out.absolutePath() << "\n";
-    return ok ? 0 : 1;
+    return screens::run(argc, argv, "lis-item-status-screens", [](const QDir& out) {
+        SimulatedReader reader;
+        bool ok = true;
+        for (const QSize& size : {QSize(1366, 768), QSize(1920, 1080)})
+            ok &= renderAt(size, out, reader);
+        return ok;
+    });
 }

@@ -2,66 +2,43 @@
 // idle screen with its keypad, a barcode being keyed in, a message, and the printing notice,
 // each at 1360 x 768 and at 1920 x 1080.
 //   lis-kiosk-screens FOLDER        (run it on a display, e.g. under xvfb-run)
-#include "database/tfrm_db.h"
-#include "demo_database.h"
+#include "../screens_common.h"
 #include "kiosk/tfrm_jy_zzqd.h"
-#include "support/test_station.h"
+#include "support/demo_folder.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTextStream>
-#include <QThread>
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
-
 bool renderAt(const QSize& size, const QDir& out) {
-    QTemporaryDir site;
-    TestStation station;
-    station.programFolder = site.path();
-    station.currentFolder = site.path();
-    station.keys = StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
-    const QString dbPath = site.filePath(QStringLiteral("demo.db"));
-    DemoDatabaseOptions options;
-    options.keys = station.keys;
-    buildDemoDatabase(dbPath, options);
-
-    TfrmDB db(station, site.path());
-    db.Timer1.stop();
-    openDemoMainConnection(db.DBHis, dbPath, station.keys);
+    DemoFolder site;
+    TestStation& station = site.station;
+    const std::unique_ptr<TfrmDB> db = site.dataModule();
 
     station.kiosk.SFYTMQD = QStringLiteral("Y");
     station.kiosk.SFQYNJP = QStringLiteral("Y");
     station.kiosk.BGQJTYX = QStringLiteral("0");
     const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
 
-    TfrmJY_ZZQD kiosk(station, db, KioskServices{});
+    TfrmJY_ZZQD kiosk(station, *db, KioskServices{});
     kiosk.setAttribute(Qt::WA_DeleteOnClose, false);
     kiosk.resize(size);
     kiosk.show();
-    settle();
-    bool ok = kiosk.grab().save(out.filePath(QStringLiteral("kiosk-idle") + suffix));
+    screens::settle();
+    bool ok = screens::save(kiosk, out.filePath(QStringLiteral("kiosk-idle") + suffix));
 
     for (const char* key : {"btn1", "btn10", "btn10", "btn10", "btn10", "btn10", "btn1"})
         kiosk.findChild<QPushButton*>(QString::fromLatin1(key))->click();
-    settle();
-    ok &= kiosk.grab().save(out.filePath(QStringLiteral("kiosk-keypad") + suffix));
+    screens::settle();
+    ok &= screens::save(kiosk, out.filePath(QStringLiteral("kiosk-keypad") + suffix));
     kiosk.findChild<QLineEdit*>(QStringLiteral("edtTXM"))->clear();
 
     // The pauses are where the window shows its texts: take the pictures there.
     QString next;
     station.recordedSleeper()->onSleep = [&](int) {
         if (!next.isEmpty())
-            ok &= kiosk.grab().save(out.filePath(next + suffix));
+            ok &= screens::save(kiosk, out.filePath(next + suffix));
         next.clear();
     };
     next = QStringLiteral("kiosk-message");
@@ -77,16 +54,10 @@ bool renderAt(const QSize& size, const QDir& out) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: lis-kiosk-screens FOLDER\n";
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    out.mkpath(QStringLiteral("."));
-    bool ok = true;
-    for (const QSize& size : {QSize(1360, 768), QSize(1920, 1080)})
-        ok &= renderAt(size, out);
-    QTextStream(stdout) << (ok ? "saved in " : "could not save in ") << out.absolutePath() << "\n";
-    return ok ? 0 : 1;
+    return screens::run(argc, argv, "lis-kiosk-screens", [](const QDir& out) {
+        bool ok = true;
+        for (const QSize& size : {QSize(1360, 768), QSize(1920, 1080)})
+            ok &= renderAt(size, out);
+        return ok;
+    });
 }

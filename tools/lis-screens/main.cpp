@@ -1,6 +1,7 @@
 // lis-screens: renders the station's start-up windows to PNG files for review (kiosk-mode main
 // window, staff sign-in window, error dialog with its details open).
 //   lis-screens FOLDER        (run it on a display, e.g. under xvfb-run)
+#include "../screens_common.h"
 #include "database/tfrm_db.h"
 #include "messages/error_dialog.h"
 #include "messages/station_printer.h"
@@ -9,37 +10,18 @@
 #include "startup/station_windows.h"
 #include "support/test_station.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QTextStream>
-#include <QThread>
-#include <QTimer>
 
 namespace {
 
 bool save(QWidget& widget, const QString& file) {
     widget.show();
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-    return widget.grab().save(file);
+    screens::settle(20, 20);
+    return screens::save(widget, file);
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: lis-screens FOLDER\n";
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    out.mkpath(QStringLiteral("."));
-
+bool render(const QDir& out) {
     TestStation station;
     station.programFolder = QCoreApplication::applicationDirPath();
     TfrmDB db(station, station.programFolder);
@@ -65,6 +47,11 @@ int main(int argc, char* argv[]) {
         dialog.mnoUser->setPlainText(QStringLiteral("建议：请检查网络连接后重新启动。"));
         ok &= save(dialog, out.filePath(QStringLiteral("error-dialog-expanded.png")));
     }
-    QTextStream(stdout) << (ok ? "saved in " : "could not save in ") << out.absolutePath() << "\n";
-    return ok ? 0 : 1;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    return screens::run(argc, argv, "lis-screens", render);
 }
