@@ -1,10 +1,13 @@
 #include "core/station.h"
 
+#include "core/station_health.h"
+
 #include <QDir>
 
 Station::Station(const DialogsFactory& makeDialogs)
-    : currentFolder(QDir::currentPath()), sleeper(std::make_unique<BlockingSleeper>()),
-      clock(std::make_unique<SystemClock>()), platform(createSystemPlatform()) {
+    : currentFolder(QDir::currentPath()), health(std::make_shared<StationHealth>()),
+      sleeper(std::make_unique<BlockingSleeper>()), clock(std::make_unique<SystemClock>()),
+      platform(createSystemPlatform()) {
     dialogs = makeDialogs(*this);
 }
 

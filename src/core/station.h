@@ -13,6 +13,7 @@
 
 class CardReader;
 class ReportLibrary;
+class StationHealth;
 
 // Section ZZQD of LIS.INI: how the station behaves towards its users. Flags compare exactly.
 struct KioskSettings {
@@ -116,6 +117,10 @@ public:
     // (printing/). Shared pointers, so this bottom layer holds them without knowing them.
     std::shared_ptr<CardReader> cardReader;
     std::shared_ptr<ReportLibrary> reportLibrary;
+
+    // Where the kiosk reports its health (the health file's writer in the program; a plain
+    // recorder in tests that look at it). Never null.
+    std::shared_ptr<StationHealth> health;
 
     // Seams to the user, to time and to the operating system.
     std::unique_ptr<Dialogs> dialogs;
