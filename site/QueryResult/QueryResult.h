@@ -27,9 +27,12 @@ enum {
     QUERYRESULT_PRINTED = 0, // the report reached the printer (or PDF file) whole and was recorded
     QUERYRESULT_BAD_ARGUMENTS = 1, // no connection, or no run date or specimen number
     QUERYRESULT_NO_REPORT = 2,     // no request row for that run date and specimen number
-    QUERYRESULT_DATABASE = 3,      // a statement failed; nothing recorded
-    QUERYRESULT_NOT_PRINTED = 4,   // the printer or PDF folder refused the job; nothing recorded
-    QUERYRESULT_NOT_RECORDED = 5   // printed, but the print could not be recorded (rolled back)
+    QUERYRESULT_DATABASE = 3,      // a statement failed or the print could not be claimed
+    QUERYRESULT_NOT_PRINTED = 4,   // the printer or PDF folder refused the job; claim given back
+    QUERYRESULT_NOT_RECORDED = 5,  // not printed, and the claim could not be given back: the
+                                   // print journal holds it until the station's next start
+    QUERYRESULT_NOT_CLAIMED = 6    // no row below the print limit (another station printed it
+                                   // first, or the limit is reached); nothing printed
 };
 
 // Prints the laboratory report of one specimen, identified by run date and specimen number,

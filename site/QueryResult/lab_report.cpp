@@ -122,21 +122,4 @@ LabReport LoadLabReport(const ReportDatabase& db, const QString& runDate,
     return report;
 }
 
-void RecordPrint(const ReportDatabase& db, const QString& runDate, const QString& specimenNo) {
-    try {
-        db.execute(QStringLiteral("update JY_YW0000 set DYCS00=nvl(DYCS00,0)+1, "
-                                  "JGZT00=(case when JGZT00='6' then '8' else JGZT00 end) "
-                                  "where PYRQ00=:PYRQ00 and YBH000=:YBH000"),
-                   specimenBinds(runDate, specimenNo));
-        db.execute(QStringLiteral("commit"), {});
-    } catch (const DatabaseError&) {
-        try {
-            db.execute(QStringLiteral("rollback"), {});
-        } catch (const DatabaseError&) {
-            // The connection is gone; nothing was committed either way.
-        }
-        throw;
-    }
-}
-
 } // namespace queryresult

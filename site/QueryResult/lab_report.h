@@ -49,8 +49,4 @@ struct LabReport {
 LabReport LoadLabReport(const ReportDatabase& db, const QString& runDate,
                         const QString& specimenNo);
 
-// Records one print of the specimen: every request row's print count raised by 1 and status
-// "6" (ready) turned into "8" (printed), then committed. On failure rolls back and raises.
-void RecordPrint(const ReportDatabase& db, const QString& runDate, const QString& specimenNo);
-
 } // namespace queryresult

@@ -1,12 +1,17 @@
 // Stand-in for the site's report-printing library: PrintResult lays out the laboratory report
-// of one specimen from the station's database, prints it on the default printer or to a PDF
-// file, and records the print only when the job was accepted.
+// of one specimen from the station's database, claims the print (a committed, conditional
+// count), prints it on the default printer or to a PDF file, and gives the claim back when the
+// job did not go through whole. Each step is noted in the print journal beside the library.
 
 #include "QueryResult.h"
 #include "lab_report.h"
 #include "lab_report_pages.h"
+#include "report_claim.h"
 #include "report_output.h"
 #include "site_settings.h"
+
+#include "printing/print_journal.h"
+#include "printing/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +63,7 @@ QString fromGbkText(const char* text) {
 extern "C" QUERYRESULT_EXPORT int QUERYRESULT_CALL
 PrintResult(void* /*window*/, QueryResultConnection* connection, const char* runDate,
             const char* specimenNo, const char* /*specimenNo2*/, const char* /*staffNo*/,
-            const char* /*kind*/, const char* /*status*/, int /*flag*/) {
+            const char* /*kind*/, const char* /*status*/, int flag) {
     using namespace queryresult;
     try {
         // Laying out text needs the fonts of a graphical application.
@@ -84,24 +89,43 @@ PrintResult(void* /*window*/, QueryResultConnection* connection, const char* run
         const QString folder = libraryFolder();
         const QString pdfDir = ReadSiteSetting(QDir(folder).filePath(QStringLiteral("Login.INI")),
                                                QStringLiteral("PRINT"), QStringLiteral("PDFDIR"));
+        // A PDF is laid out before anything is claimed: a report that cannot be laid out
+        // claims nothing.
+        QByteArray pdf;
+        if (!pdfDir.isEmpty()) {
+            pdf = RenderReportPdf(pages, title);
+            if (pdf.isEmpty())
+                return QUERYRESULT_NOT_PRINTED;
+        }
+
+        const PrintJournal journal(QDir(folder).filePath(PrintJournal::fileName()));
+        ReportClaim claim(db, journal, run, specimen, flag != 0);
+        try {
+            if (claim.make() == ReportClaim::Outcome::refused)
+                return QUERYRESULT_NOT_CLAIMED;
+        } catch (const DatabaseError&) {
+            return QUERYRESULT_DATABASE;
+        }
+
         QString error;
         bool printed = false;
         if (!pdfDir.isEmpty()) {
             const QString target = QDir(folder).absoluteFilePath(pdfDir);
             QDir().mkpath(target);
-            printed = WriteReportPdf(pages, ReportPdfPath(target, run, specimen), title, &error);
+            printed = WriteWholeFile(ReportPdfPath(target, run, specimen), pdf, &error);
         } else {
             printed = PrintReportOnDefaultPrinter(pages, title, &error);
         }
-        if (!printed)
-            return QUERYRESULT_NOT_PRINTED;
-
+        if (printed) {
+            claim.markPrinted();
+            return QUERYRESULT_PRINTED;
+        }
         try {
-            RecordPrint(db, run, specimen);
+            claim.giveBack();
         } catch (const DatabaseError&) {
             return QUERYRESULT_NOT_RECORDED;
         }
-        return QUERYRESULT_PRINTED;
+        return QUERYRESULT_NOT_PRINTED;
     } catch (const DatabaseError&) {
         return QUERYRESULT_BAD_ARGUMENTS;
     } catch (...) {

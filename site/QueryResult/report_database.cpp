@@ -1,6 +1,7 @@
 #include "report_database.h"
 
 #include <QByteArray>
+#include <cstddef>
 #include <vector>
 
 namespace queryresult {
@@ -78,6 +79,14 @@ void ReportDatabase::execute(const QString& sql, const Binds& binds) const {
     QueryResultRows* rows = run(sql, binds);
     if (rows)
         m_connection->freeRows(rows);
+}
+
+int ReportDatabase::executeCounted(const QString& sql, const Binds& binds) const {
+    execute(sql, binds);
+    const size_t needed = offsetof(QueryResultConnection, rowsChanged) + sizeof(void*);
+    if (m_connection->size < needed || !m_connection->rowsChanged)
+        return -1;
+    return m_connection->rowsChanged(m_connection->context);
 }
 
 } // namespace queryresult

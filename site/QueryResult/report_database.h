@@ -38,6 +38,9 @@ public:
 
     Rows select(const QString& sql, const Binds& binds) const;
     void execute(const QString& sql, const Binds& binds) const;
+    // Executes a statement without result and tells how many rows it changed; -1 when the
+    // station's connection cannot tell (an older caller's function table).
+    int executeCounted(const QString& sql, const Binds& binds) const;
 
 private:
     QueryResultRows* run(const QString& sql, const Binds& binds) const;

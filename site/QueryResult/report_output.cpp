@@ -1,5 +1,8 @@
 #include "report_output.h"
 
+#include "printing/whole_file.h"
+
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -42,31 +45,37 @@ QString safeFilePart(QString text) {
 
 } // namespace
 
-bool WriteReportPdf(const LabReportPages& pages, const QString& path, const QString& title,
-                    QString* error) {
+QByteArray RenderReportPdf(const LabReportPages& pages, const QString& title) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     bool ok = false;
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&buffer);
         writer.setResolution(600);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("QueryResult"));
         writer.setPageLayout(reportPageLayout());
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            if (error)
-                *error = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(path));
-            return false;
-        }
+        if (!painter.begin(&writer))
+            return QByteArray();
         const bool painted = paintPages(pages, writer, painter, writer.resolution());
         ok = painter.end() && painted;
     }
-    if (!ok || QFileInfo(path).size() == 0) {
-        QFile::remove(path);
+    if (!ok || !IsWholePdf(buffer.data()))
+        return QByteArray();
+    return buffer.data();
+}
+
+bool WriteReportPdf(const LabReportPages& pages, const QString& path, const QString& title,
+                    QString* error) {
+    const QByteArray pdf = RenderReportPdf(pages, title);
+    if (pdf.isEmpty()) {
         if (error)
-            *error = QStringLiteral("writing %1 failed").arg(QDir::toNativeSeparators(path));
+            *error = QStringLiteral("the report %1 could not be laid out")
+                         .arg(QDir::toNativeSeparators(path));
         return false;
     }
-    return true;
+    return WriteWholeFile(path, pdf, error);
 }
 
 bool PrintReportOnDefaultPrinter(const LabReportPages& pages, const QString& title,

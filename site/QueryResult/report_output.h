@@ -6,8 +6,11 @@
 
 namespace queryresult {
 
+// Renders the report as a PDF document in memory; empty when a page could not be made.
+QByteArray RenderReportPdf(const LabReportPages& pages, const QString& title);
+
 // Writes the report to a new PDF file at `path`. True when every page was written; otherwise
-// no file is left and *error says why.
+// no file is left under that name and *error says why (the file appears whole or not at all).
 bool WriteReportPdf(const LabReportPages& pages, const QString& path, const QString& title,
                     QString* error);
 

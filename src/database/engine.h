@@ -19,6 +19,8 @@ public:
     virtual void close() = 0;
     virtual bool isEmbedded() const = 0;
     virtual sqlite3* sqliteHandle() const { return nullptr; }
+    // Rows the last writing statement (insert, update, delete) changed; -1 when not known.
+    virtual int rowsAffected() const { return -1; }
 };
 
 // "Commit" / "RollBack" statements: the text, blanks and a final ";" aside, in any case.

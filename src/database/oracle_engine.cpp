@@ -133,8 +133,10 @@ void OracleEngine::run(const QString& sql, const BoundValues& values, ResultData
     }
     if (!query.exec())
         throw StationError(errorText(query.lastError()));
-    if (!query.isSelect())
+    if (!query.isSelect()) {
         m_dirty = true;
+        m_rowsAffected = query.numRowsAffected();
+    }
     if (!rows || !query.isSelect())
         return;
     const QSqlRecord record = query.record();

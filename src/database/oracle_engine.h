@@ -18,6 +18,7 @@ public:
 
     void run(const QString& sql, const BoundValues& values, ResultData* rows) override;
     bool inTransaction() const override { return m_dirty; }
+    int rowsAffected() const override { return m_rowsAffected; }
     void close() override;
     bool isEmbedded() const override { return false; }
 
@@ -27,6 +28,7 @@ private:
 
     QString m_connectionName;
     QSqlDatabase m_db;
+    int m_rowsAffected = -1;
     bool m_dirty = false; // a statement ran since the last Commit / RollBack
 };
 

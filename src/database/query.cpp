@@ -252,7 +252,10 @@ void Query::run(bool withResult) {
     }
     if (!m_connection->isOpen())
         m_connection->open(); // as the access layer does for a query on a closed database
+    m_rowsAffected = -1;
     m_connection->engine()->run(m_sql, m_values, withResult ? &m_result : nullptr);
+    if (!withResult)
+        m_rowsAffected = m_connection->engine()->rowsAffected();
     m_row = 0;
     m_open = withResult;
 }

@@ -153,6 +153,8 @@ public:
     void open();
     // Runs the statement without a result.
     void exec();
+    // Rows the last exec changed (an update's matches), -1 when the engine cannot tell.
+    int rowsAffected() const { return m_rowsAffected; }
     void close();
     bool isOpen() const { return m_open; }
 
@@ -197,4 +199,5 @@ private:
     ResultData m_result;
     int m_row = 0;
     bool m_open = false;
+    int m_rowsAffected = -1;
 };

@@ -558,3 +558,7 @@ void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
 }
+
+int SqliteEngine::rowsAffected() const {
+    return m_db ? sqlite3_changes(m_db) : -1;
+}

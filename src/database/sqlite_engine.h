@@ -44,6 +44,7 @@ public:
     void close() override;
     bool isEmbedded() const override { return true; }
     sqlite3* sqliteHandle() const override { return m_db; }
+    int rowsAffected() const override;
 
     const EmbeddedSession& session() const { return m_session; }
 

@@ -7,6 +7,7 @@
 #include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
 #include "kiosk/lookup_settings.h"
+#include "kiosk/report_print_run.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -85,7 +86,9 @@ void TfrmJY_ZZQDNP::runCardLookupAndPrint(CycleTrigger trigger) {
             reopenListAndReports();
         }
     } else if (CardReadFlag == QLatin1String("0")) {
-        // No card on the reader, or the card was refused.
+        // No card on the reader, or the card was refused: the card is out, and the next
+        // insertion may print again.
+        m_printedThisInsertion.clear();
         blankScreen();
         if (!enter)
             ShowPickupPrompt(QStringLiteral("4"));
@@ -99,14 +102,16 @@ void TfrmJY_ZZQDNP::runCardLookupAndPrint(CycleTrigger trigger) {
 
     if (RzPanel1->isHidden())
         return;
-    if (!m_queries.qry_BGD.isEmpty()) {
-        PrintedFlag = QStringLiteral("0");
-        PrintReports();
-        m_station.sleeper->sleep(enter ? 2000 : 3000);
+    // The same card still in the reader after this insertion printed: it is asked to be taken,
+    // never printed again (that would use up the reprint the laboratory allows).
+    if (!m_printedThisInsertion.isEmpty() && m_printedThisInsertion == LastPatientId &&
+        NewPatientFlag == QLatin1String("0")) {
         PrintedFlag = QStringLiteral("1");
-        ShowPickupPrompt(QStringLiteral("3"));
-        if (!enter)
-            m_station.sleeper->sleep(2000);
+        ShowPickupPrompt(QStringLiteral("6"));
+        return;
+    }
+    if (!m_queries.qry_BGD.isEmpty()) {
+        printForInsertion(enter);
     } else if (enter) {
         ShowKioskMessage(QStringLiteral("4"));
         PrintedFlag = QStringLiteral("0");
@@ -115,13 +120,34 @@ void TfrmJY_ZZQDNP::runCardLookupAndPrint(CycleTrigger trigger) {
     }
 }
 
+void TfrmJY_ZZQDNP::printForInsertion(bool enter) {
+    PrintedFlag = QStringLiteral("0");
+    m_printedThisInsertion = LastPatientId;
+    PrintReports();
+    if (m_printFailed) {
+        // The failure stays on screen; the card is asked for only by the next tick.
+        PrintedFlag = QStringLiteral("1");
+        return;
+    }
+    m_station.sleeper->sleep(enter ? 2000 : 3000);
+    PrintedFlag = QStringLiteral("1");
+    ShowPickupPrompt(QStringLiteral("3"));
+    if (!enter)
+        m_station.sleeper->sleep(2000);
+}
+
 void TfrmJY_ZZQDNP::PrintReports() {
+    m_reportsShown = CountPrintableReports(m_queries.qry_BGD);
     ShowPickupPrompt(QStringLiteral("0"));
     // Receipts that fail are the receipts' own matter; the reports still print.
     printReturnReceipts();
-    const int calls = printReportRows();
-    m_station.sleeper->sleep(calls * 4000);
-    ShowPickupPrompt(QStringLiteral("1"));
+    const ReportPrintRun run = printReportRows();
+    m_station.sleeper->sleep(run.printed * 4000);
+    m_printFailed = run.failed > 0 || m_receiptFailures > 0;
+    if (m_printFailed)
+        showInfo(PrintFailureText(run.failed, m_receiptFailures));
+    else
+        ShowPickupPrompt(QStringLiteral("1"));
     KioskQueries::reopen(m_queries.qry_BGD);
     KioskQueries::reopen(m_queries.qry1);
 }

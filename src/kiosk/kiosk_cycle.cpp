@@ -8,6 +8,7 @@
 #include "database/tfrm_db.h"
 #include "kiosk/kiosk_statements.h"
 #include "kiosk/kiosk_widgets.h"
+#include "kiosk/report_print_run.h"
 #include "kiosk/speak_report_count.h"
 #include "messages/busy_cursor.h"
 #include "messages/message_helpers.h"
@@ -204,12 +205,18 @@ void TfrmJY_ZZQD::PrintReports() {
     KioskQueries::reopen(m_queries.qry4);
 
     if (!m_queries.qry_BGD.isEmpty()) {
-        const int reports = m_queries.qry_BGD.recordCount();
+        const int reports = CountPrintableReports(m_queries.qry_BGD);
         SpeakReportCount(m_station, QString::number(reports));
         showPrintingNotice(reports);
-        printReportRows();
-        m_station.sleeper->sleep(reports * 5000);
-        ShowKioskMessage(QStringLiteral("9"));
+        const ReportPrintRun run = printReportRows();
+        // The printer's time is given to what came out.
+        m_station.sleeper->sleep(run.printed * 5000);
+        if (run.failed > 0 || m_receiptFailures > 0)
+            ShowPrintFailure(run.failed, m_receiptFailures);
+        else if (!run.stopped)
+            ShowKioskMessage(QStringLiteral("9"));
+    } else if (m_receiptFailures > 0) {
+        ShowPrintFailure(0, m_receiptFailures);
     } else if (receipts) {
         ShowKioskMessage(QStringLiteral("2"));
     } else if (!m_queries.qry4.isEmpty()) {
@@ -237,35 +244,30 @@ void TfrmJY_ZZQD::showPrintingNotice(int reports) {
 }
 
 bool TfrmJY_ZZQD::printReturnReceipts() {
+    m_receiptFailures = 0;
     if (m_station.kiosk.SFDYTHD != QLatin1String("Y") || !m_services.printReturnReceipts)
         return false;
     try {
-        return m_services.printReturnReceipts(m_queries.qry2, m_queries.qry3);
+        // The returned specimens are read afresh: another station may have printed their
+        // receipts since this patient's queries were prepared.
+        KioskQueries::reopen(m_queries.qry2);
+        return m_services.printReturnReceipts(m_queries.qry2, m_queries.qry3, m_receiptFailures);
     } catch (const std::exception&) {
         return false;
     }
 }
 
-int TfrmJY_ZZQD::printReportRows() {
-    ReportLibrary* library = m_station.reportLibrary.get();
-    Query& reports = m_queries.qry_BGD;
-    const quintptr handle = quintptr(window()->winId());
-    const QString staffNo = QString::number(m_station.CurrentStaffNo);
-    int calls = 0;
-    for (reports.first(); !reports.eof(); reports.next()) {
-        if (reports.asText(QStringLiteral("dy0000")) != QLatin1String("Y"))
-            continue;
-        if (!library)
-            continue;
-        ++calls;
-        // The library's result is its own matter: a failed report does not stop the others.
-        try {
-            library->PrintResult(handle, m_db.DBHis, reports.asText(QStringLiteral("PYRQ00")),
-                                 reports.asText(QStringLiteral("YBH000")),
-                                 reports.asText(QStringLiteral("YBH000")), staffNo,
-                                 QStringLiteral("M"), reports.asText(QStringLiteral("JGZT00")), 1);
-        } catch (const std::exception&) {
-        }
-    }
-    return calls;
+ReportPrintRun TfrmJY_ZZQD::printReportRows() {
+    return PrintReportRows(m_station, m_db, m_queries.qry_BGD, quintptr(window()->winId()));
+}
+
+void TfrmJY_ZZQD::ShowPrintFailure(int reports, int receipts) {
+    SpeakSentence(m_station, PrintFailureSentence(reports, receipts));
+    ClearTickCount = 0;
+    tmrClearInfo->stop();
+    lblInfo->setText(PrintFailureText(reports, receipts));
+    lblDY->clear();
+    lblInfo->repaint();
+    m_station.sleeper->sleep(messagePauseMs());
+    lblInfo->clear();
 }

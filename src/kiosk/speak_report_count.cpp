@@ -47,6 +47,10 @@ QString SpeechParameters() {
 }
 
 bool SpeakReportCount(Station& station, const QString& count) {
+    return SpeakSentence(station, ReportCountSentence(count));
+}
+
+bool SpeakSentence(Station& station, const QString& sentence) {
     const QString folder = QDir(station.programFolder).absolutePath() + QLatin1Char('/');
     if (!removeWhileExists(station, kRequestFile, {kRequestFile}))
         return false;
@@ -55,7 +59,7 @@ bool SpeakReportCount(Station& station, const QString& count) {
     QFile request(folder + kRequestFile);
     if (!request.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray line = toGbk(ReportCountSentence(count)) + "\r\n";
+    const QByteArray line = toGbk(sentence) + "\r\n";
     const bool written = request.write(line) == line.size();
     request.close();
     if (!written)

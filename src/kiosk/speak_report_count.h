@@ -19,3 +19,6 @@ QString SpeechParameters();
 // request could not be written, a leftover file could not be removed, or the program could not
 // be started. Nothing is shown either way.
 bool SpeakReportCount(Station& station, const QString& count);
+
+// The same for any sentence of the kiosk (the request file holds it as one GBK line).
+bool SpeakSentence(Station& station, const QString& sentence);

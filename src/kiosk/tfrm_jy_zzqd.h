@@ -3,6 +3,7 @@
 #include "cards/card_reading.h"
 #include "kiosk/kiosk_queries.h"
 #include "kiosk/patient_by_card.h"
+#include "kiosk/report_print_run.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,8 +22,9 @@ class TfrmDB;
 // What the kiosk reaches outside its own layer.
 struct KioskServices {
     // Prints the return receipts of qry2 and counts each through qry3; true when at least one
-    // returned specimen was handled.
-    std::function<bool(Query& qry2, Query& qry3)> printReturnReceipts;
+    // receipt was printed. `failed` gets the number of receipts that were claimed but did not
+    // print (their claims given back).
+    std::function<bool(Query& qry2, Query& qry3, int& failed)> printReturnReceipts;
 };
 
 // The self-service report pickup kiosk. It waits for a card on the reader (polled every 2 s or
@@ -105,8 +107,11 @@ protected:
     // The return receipts from qry2, when SFDYTHD is "Y" and the station prints them; true
     // when a receipt was printed. A failure of the receipts is their own matter: false.
     bool printReturnReceipts();
-    // PrintResult for each row of qry_BGD marked dy0000 = "Y"; the number of calls made.
-    int printReportRows();
+    // PrintResult once for each report of qry_BGD marked dy0000 = "Y"; what came out.
+    ReportPrintRun printReportRows();
+    // The kiosk's own message (spoken too) when reports or receipts did not print: shown for
+    // BLXXSJ seconds like the numbered messages.
+    void ShowPrintFailure(int reports, int receipts);
 
 private:
     void buildControls();
@@ -124,6 +129,7 @@ protected:
     bool m_cycleRunning = false;
     bool m_keypadCut = false;
     bool m_barcodeDeferred = false;
+    int m_receiptFailures = 0; // receipts of the last printing run that did not print
 
     KioskImage* img1;
     QLabel* lblInfo;

@@ -298,7 +298,7 @@ void TfrmJY_ZZQDNP::ShowKioskMessage(const QString& number) {
 }
 
 void TfrmJY_ZZQDNP::ShowPickupPrompt(const QString& number) {
-    const QString reports = QString::number(m_queries.qry_BGD.recordCount());
+    const QString reports = QString::number(m_reportsShown);
     const QString done = QStringLiteral("操作完成、请取卡,谢谢您的使用！");
     if (number == QLatin1String("0")) {
         showInfo(QStringLiteral("您有") + reports + QStringLiteral("份报告单正在打印、请稍等。"));
@@ -374,4 +374,7 @@ void TfrmJY_ZZQDNP::showItemList() {
     }
     qryJYXMXX.first();
     DBGridEh1->resizeRowsToContents();
+    // A blocking pause may follow at once: the patient sees the fresh statuses now.
+    if (RzPanel1->isVisible())
+        RzPanel1->repaint();
 }

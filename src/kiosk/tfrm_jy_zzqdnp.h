@@ -77,12 +77,20 @@ private:
     void blankScreen();
     // Closes and opens the list, qry_BGD and qry1 again, and shows the list's fresh rows.
     void reopenListAndReports();
-    // Fills DBGridEh1 from qryJYXMXX.
+    // Fills DBGridEh1 from qryJYXMXX and paints it at once (a pause may follow).
     void showItemList();
+    // The printing of this cycle: receipts and reports, then the pauses and prompts.
+    void printForInsertion(bool enter);
 
     // Whom the queries were last prepared for, completely (empty after a lookup that failed
     // half-way): the same card shortcut is only sound for that patient.
     QString m_lookupDoneFor;
+    // The patient this card insertion has printed for: a card left in the reader is asked to be
+    // taken, never printed again, until a tick finds the reader without it.
+    QString m_printedThisInsertion;
+    // The number of reports the printing prompts speak of (distinct reports, not rows).
+    int m_reportsShown = 0;
+    bool m_printFailed = false;
     // The message text the line's type was last fitted to.
     QString m_fittedText;
 

@@ -1,7 +1,9 @@
 #include "printing/pdf_target.h"
 
 #include "messages/pdf_files.h"
+#include "printing/whole_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,14 +16,15 @@ PdfFileTarget::PdfFileTarget(QString path, int resolution)
     : m_path(std::move(path)), m_resolution(resolution) {}
 
 PdfFileTarget::~PdfFileTarget() {
-    if (m_painter && m_painter->isActive()) {
+    // A job abandoned half-way never reaches its file.
+    if (m_painter && m_painter->isActive())
         m_painter->end();
-        QFile::remove(m_path);
-    }
 }
 
 QPainter* PdfFileTarget::begin(const QString& jobName, const QSizeF& pageMm, QString* error) {
-    m_writer = std::make_unique<QPdfWriter>(m_path);
+    m_buffer = std::make_unique<QBuffer>();
+    m_buffer->open(QIODevice::WriteOnly);
+    m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
     m_writer->setResolution(m_resolution);
     m_writer->setTitle(jobName);
     m_writer->setCreator(QStringLiteral("lis-station"));
@@ -52,14 +55,15 @@ bool PdfFileTarget::finish(QString* error) {
         return false;
     const bool ended = m_painter->end();
     m_painter.reset();
-    m_writer.reset(); // closes the file
-    if (!ended || QFileInfo(m_path).size() == 0) {
-        QFile::remove(m_path);
+    m_writer.reset(); // writes the trailer
+    const QByteArray pdf = m_buffer->data();
+    m_buffer.reset();
+    if (!ended || !IsWholePdf(pdf)) {
         if (error)
             *error = QStringLiteral("PDF文件%1写入失败").arg(QDir::toNativeSeparators(m_path));
         return false;
     }
-    return true;
+    return WriteWholeFile(m_path, pdf, error);
 }
 
 PdfFolderDestination::PdfFolderDestination(QString folder, std::function<QDateTime()> clock)

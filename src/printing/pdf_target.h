@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 
+class QBuffer;
 class QPdfWriter;
 
-// A print job written to one PDF file. The file is created when the job begins; a job that
-// cannot finish leaves no file behind.
+// A print job written to one PDF file. The pages are rendered in memory; the file appears under
+// its name only when the job finished whole (WriteWholeFile), so a job that cannot finish, or a
+// disk that fills up, leaves no file behind.
 class PdfFileTarget : public PageTarget {
 public:
     static constexpr int DefaultResolution = 600;
@@ -27,6 +29,7 @@ public:
 private:
     QString m_path;
     int m_resolution;
+    std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
 };

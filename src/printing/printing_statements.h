@@ -4,6 +4,8 @@
 // its patient bound (:TXM000, :BRID00). The receipt holder, the receipts and the statement
 // tests use these texts; the print preview and the printing benchmark go through the holder.
 
+#include "printing/print_claims.h"
+
 #include <QString>
 
 namespace printing_statements {
@@ -13,8 +15,8 @@ namespace printing_statements {
 inline const QString kReturnReceipt =
     QStringLiteral("select '' YYMC00,A.*     from VW_JY_BBTHDY  A where TXM000=:TXM000 ");
 
-// A receipt that reached paper counts once on every request row of its specimen.
-inline const QString kReceiptPrintCount = QStringLiteral(
-    "update jy_yw0000 set dycs00=nvl(dycs00,0)+1 where brid00=:BRID00 and TXM000=:TXM000 ");
+// A receipt counts once on every request row of its specimen that is below the print limit,
+// claimed before it prints (print_claims.h).
+inline const QString kReceiptPrintCount = print_claims::kReceiptClaim;
 
 } // namespace printing_statements

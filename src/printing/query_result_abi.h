@@ -38,6 +38,10 @@ typedef struct QueryResultConnection {
     void (*freeRows)(QueryResultRows* rows);
     // The message of the last failed run, valid until the next run.
     const char* (*lastError)(void* context);
+    // Rows the last successful run of a statement without result changed (an update's
+    // matches); -1 when the database cannot tell. A library that claims a print with a
+    // conditional update learns from it whether the claim was made.
+    int (*rowsChanged)(void* context);
 } QueryResultConnection;
 
 // PrintResult(window, connection, runDate, specimenNo, specimenNo2, staffNo, kind, status,

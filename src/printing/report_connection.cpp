@@ -31,6 +31,7 @@ int run(void* context, const char* sql, int count, const char* const* names,
     auto* self = static_cast<ReportConnection*>(context);
     if (rows)
         *rows = nullptr;
+    self->lastRowsChanged = -1;
     try {
         if (sql == nullptr || count < 0 || (count > 0 && (names == nullptr || values == nullptr)))
             throw StationError(QStringLiteral("bad statement arguments"));
@@ -45,6 +46,7 @@ int run(void* context, const char* sql, int count, const char* const* names,
         }
         if (!returnsRows(text)) {
             query.exec();
+            self->lastRowsChanged = query.rowsAffected();
             return 0;
         }
         query.open();
@@ -100,6 +102,10 @@ const char* lastErrorText(void* context) {
     return static_cast<ReportConnection*>(context)->lastError.constData();
 }
 
+int rowsChanged(void* context) {
+    return static_cast<ReportConnection*>(context)->lastRowsChanged;
+}
+
 } // namespace
 
 ReportConnection::ReportConnection(Connection& connection)
@@ -111,4 +117,5 @@ ReportConnection::ReportConnection(Connection& connection)
                                          &columnName,
                                          &value,
                                          &freeRows,
-                                         &lastErrorText} {}
+                                         &lastErrorText,
+                                         &rowsChanged} {}

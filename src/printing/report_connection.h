@@ -22,6 +22,7 @@ public:
 
     // Set by the handle's run function.
     QByteArray lastError;
+    int lastRowsChanged = -1;
 
 private:
     Connection& m_connection;

@@ -6,7 +6,8 @@
 #include "database/query.h"
 #include "database/sql_helpers.h"
 #include "printing/page_target.h"
-#include "printing/printing_statements.h"
+#include "printing/print_claims.h"
+#include "printing/print_journal.h"
 #include "printing/receipt_holder.h"
 
 #include <QDir>
@@ -14,16 +15,43 @@
 
 namespace {
 
-// Prints the receipt of one returned specimen. False when the view has no row for it or
-// the receipt did not reach paper; raises StationError when the layout file is missing
-// (MissingLayout) or a statement fails.
-enum class ReceiptOutcome { Printed, NotPrinted, MissingLayout };
+// What became of one returned specimen's receipt.
+enum class ReceiptOutcome {
+    Printed,       // claimed, printed whole and counted
+    NotPrintable,  // the view has no row for it, or its layout file is no layout: not counted
+    NotClaimed,    // no row below the print limit (another station printed it first)
+    Failed,        // claimed, but the job did not go through: the claim was given back
+    MissingLayout, // no layout file: the receipts stop here
+};
 
-ReceiptOutcome printReceipt(Station& station, Connection& hisDb, const QString& barcode,
-                            PrintDestination& printer) {
-    TFrmJY_TXMDY0 holder(hisDb);
+SqlParams receiptKeys(const QString& patient, const QString& barcode) {
+    return {{QStringLiteral("BRID00"), patient}, {QStringLiteral("TXM000"), barcode}};
+}
+
+// Runs one claim statement and commits it; the rows it changed. A failure rolls back what is
+// open and raises.
+int commitClaimUpdate(Query& qry3, const QString& sql, const QString& patient,
+                      const QString& barcode) {
+    try {
+        ExecSqlOn(qry3, sql, receiptKeys(patient, barcode));
+        const int changed = qry3.rowsAffected();
+        ExecSqlOn(qry3, QStringLiteral("commit"));
+        return changed;
+    } catch (const std::exception&) {
+        try {
+            ExecSqlOn(qry3, QStringLiteral("rollback"));
+        } catch (const std::exception&) {
+            // The connection is gone, and its open work with it.
+        }
+        throw;
+    }
+}
+
+ReceiptOutcome printReceipt(Station& station, Query& qry3, const QString& patient,
+                            const QString& barcode, PrintDestination& printer) {
+    TFrmJY_TXMDY0 holder(qry3.connection());
     if (!holder.openReceipt(barcode))
-        return ReceiptOutcome::NotPrinted;
+        return ReceiptOutcome::NotPrintable;
     const QString layoutFile = QDir(station.programFolder).filePath(kReturnReceiptLayoutFile);
     if (!QFileInfo::exists(layoutFile))
         return ReceiptOutcome::MissingLayout;
@@ -31,17 +59,41 @@ ReceiptOutcome printReceipt(Station& station, Connection& hisDb, const QString& 
         holder.frxReport.loadFromFile(layoutFile);
     } catch (const StationError&) {
         // A layout file that is no layout prints nothing; the specimen stays uncounted.
-        return ReceiptOutcome::NotPrinted;
+        return ReceiptOutcome::NotPrintable;
     }
+
+    // The receipt is claimed (counted and committed) before it is printed, so two stations
+    // serving the same patient never both print it, and given back when it did not print.
+    using namespace print_claims;
+    if (commitClaimUpdate(qry3, kReceiptClaim, patient, barcode) == 0)
+        return ReceiptOutcome::NotClaimed;
+    const PrintJournal journal(station.programFile(PrintJournal::fileName()));
+    const QString job = PrintJournal::newJobId();
+    const auto note = [&](PrintJournal::Step step) {
+        journal.append(job, step, PrintJournal::Kind::receipt, patient, barcode);
+    };
+    note(PrintJournal::Step::claimed);
+
     const LayoutPrintResult result =
         holder.frxReport.print(printer, QStringLiteral("receipt-") + barcode);
-    return result.printed ? ReceiptOutcome::Printed : ReceiptOutcome::NotPrinted;
+    if (result.printed) {
+        note(PrintJournal::Step::printed);
+        note(PrintJournal::Step::confirmed);
+        return ReceiptOutcome::Printed;
+    }
+    // A give-back that fails leaves the claim in the journal for the next start.
+    commitClaimUpdate(qry3, kReceiptGiveBack, patient, barcode);
+    note(PrintJournal::Step::givenBack);
+    return ReceiptOutcome::Failed;
 }
 
 } // namespace
 
-bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestination& printer) {
+bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestination& printer,
+                         int* failed) {
     bool result = false;
+    if (failed)
+        *failed = 0;
     try {
         if (qry2.isEmpty())
             return false;
@@ -50,27 +102,17 @@ bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestin
             const QString patient = qry2.asText(QStringLiteral("BRID00"));
             if (barcode.isEmpty())
                 continue;
-            const ReceiptOutcome outcome =
-                printReceipt(station, qry2.connection(), barcode, printer);
+            const ReceiptOutcome outcome = printReceipt(station, qry3, patient, barcode, printer);
             if (outcome == ReceiptOutcome::MissingLayout)
                 return false;
-            // Only a receipt that reached paper is counted.
-            if (outcome != ReceiptOutcome::Printed)
-                continue;
-            ExecSqlOn(qry3, printing_statements::kReceiptPrintCount,
-                      {{QStringLiteral("BRID00"), patient}, {QStringLiteral("TXM000"), barcode}});
-            ExecSqlOn(qry3, QStringLiteral("commit"));
-            result = true;
+            if (outcome == ReceiptOutcome::Failed && failed)
+                ++*failed;
+            if (outcome == ReceiptOutcome::Printed)
+                result = true;
         }
         qry2.close();
         qry2.open();
     } catch (const std::exception&) {
-        // A count that was not committed (its commit failed) is taken back.
-        try {
-            ExecSqlOn(qry3, QStringLiteral("rollback"));
-        } catch (const std::exception&) {
-            // The connection is gone, and its open work with it.
-        }
         return false;
     }
     return result;

@@ -16,8 +16,9 @@ namespace {
 KioskServices kioskServices(Station& station) {
     auto destination = std::make_shared<StationPrintDestination>(station);
     KioskServices services;
-    services.printReturnReceipts = [&station, destination](Query& qry2, Query& qry3) {
-        return PrintReturnReceipts(station, qry2, qry3, *destination);
+    services.printReturnReceipts = [&station, destination](Query& qry2, Query& qry3,
+                                                           int& failed) {
+        return PrintReturnReceipts(station, qry2, qry3, *destination, &failed);
     };
     return services;
 }

@@ -87,10 +87,10 @@ public:
         station.site.PRINT.PDFDIR = printedFolder();
         QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/JY_BBTHHZD.fr3"),
                     station.programFile(kReturnReceiptLayoutFile));
-        services.printReturnReceipts = [this](Query& qry2, Query& qry3) {
+        services.printReturnReceipts = [this](Query& qry2, Query& qry3, int& failed) {
             for (qry2.first(); !qry2.eof(); qry2.next())
                 receiptBarcodes.append(qry2.asText(QStringLiteral("TXM000")));
-            return PrintReturnReceipts(station, qry2, qry3, destination);
+            return PrintReturnReceipts(station, qry2, qry3, destination, &failed);
         };
         // The demo site's kiosk settings, reports of today only.
         KioskSettings& k = station.kiosk;

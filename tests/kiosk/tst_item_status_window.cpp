@@ -519,7 +519,7 @@ void TestItemStatusWindow::databaseGoesAwayDuringATick() {
     const QString serverName = fx->db->DBHis.param(QStringLiteral("SERVER NAME"));
     // The database disappears while the receipts print.
     bool goAway = true;
-    fx->services.printReturnReceipts = [&](Query&, Query&) {
+    fx->services.printReturnReceipts = [&](Query&, Query&, int&) {
         if (goAway) {
             fx->db->DBHis.close();
             fx->db->DBHis.setParam(QStringLiteral("SERVER NAME"),

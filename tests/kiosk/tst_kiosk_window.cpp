@@ -645,7 +645,7 @@ void TestKioskWindow::databaseGoesAwayMidCycle() {
     fx->open();
     fx->clearRecords();
     // The database disappears while the receipts print, before the reports are fetched again.
-    fx->services.printReturnReceipts = [this](Query&, Query&) {
+    fx->services.printReturnReceipts = [this](Query&, Query&, int&) {
         fx->db->DBHis.close();
         fx->db->DBHis.setParam(QStringLiteral("SERVER NAME"),
                                QStringLiteral("sqlite:gone/away.db"));
