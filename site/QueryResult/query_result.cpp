@@ -91,11 +91,16 @@ PrintResult(void* /*window*/, QueryResultConnection* connection, const char* run
                                                QStringLiteral("PRINT"), QStringLiteral("PDFDIR"));
         // A PDF is laid out before anything is claimed: a report that cannot be laid out
         // claims nothing.
+        // Nothing is claimed either for a job that cannot go through at all: a PDF folder that
+        // cannot be made, or no printer.
         QByteArray pdf;
+        const QString target = pdfDir.isEmpty() ? QString() : QDir(folder).absoluteFilePath(pdfDir);
         if (!pdfDir.isEmpty()) {
             pdf = RenderReportPdf(pages, title);
-            if (pdf.isEmpty())
+            if (pdf.isEmpty() || !QDir().mkpath(target))
                 return QUERYRESULT_NOT_PRINTED;
+        } else if (!DefaultPrinterExists()) {
+            return QUERYRESULT_NOT_PRINTED;
         }
 
         const PrintJournal journal(QDir(folder).filePath(PrintJournal::fileName()));
@@ -110,8 +115,6 @@ PrintResult(void* /*window*/, QueryResultConnection* connection, const char* run
         QString error;
         bool printed = false;
         if (!pdfDir.isEmpty()) {
-            const QString target = QDir(folder).absoluteFilePath(pdfDir);
-            QDir().mkpath(target);
             printed = WriteWholeFile(ReportPdfPath(target, run, specimen), pdf, &error);
         } else {
             printed = PrintReportOnDefaultPrinter(pages, title, &error);

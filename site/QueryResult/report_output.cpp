@@ -78,6 +78,10 @@ bool WriteReportPdf(const LabReportPages& pages, const QString& path, const QStr
     return WriteWholeFile(path, pdf, error);
 }
 
+bool DefaultPrinterExists() {
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
 bool PrintReportOnDefaultPrinter(const LabReportPages& pages, const QString& title,
                                  QString* error) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();

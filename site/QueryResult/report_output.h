@@ -14,6 +14,9 @@ QByteArray RenderReportPdf(const LabReportPages& pages, const QString& title);
 bool WriteReportPdf(const LabReportPages& pages, const QString& path, const QString& title,
                     QString* error);
 
+// True when the computer has a default printer.
+bool DefaultPrinterExists();
+
 // Prints the report on the computer's default printer. True when the printer took the job.
 bool PrintReportOnDefaultPrinter(const LabReportPages& pages, const QString& title, QString* error);
 

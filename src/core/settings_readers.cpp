@@ -70,6 +70,7 @@ void ReadKioskSettings(Station& station) {
     k.SFQYNJP = read("SFQYNJP", defaults.SFQYNJP);
     k.ZZQDSFNPFS = read("ZZQDSFNPFS", defaults.ZZQDSFNPFS);
     k.BTSWCXMZLXM = read("BTSWCXMZLXM", defaults.BTSWCXMZLXM);
+    k.KXBXSCW = read("KXBXSCW", defaults.KXBXSCW);
     if (!IsDigits(k.BLXXSJ))
         k.BLXXSJ = defaults.BLXXSJ;
 }

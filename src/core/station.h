@@ -31,6 +31,7 @@ struct KioskSettings {
     QString SFQYNJP = QStringLiteral("N");     // on-screen keypad with the barcode panel
     QString ZZQDSFNPFS = QStringLiteral("N");  // item-status kiosk layout
     QString BTSWCXMZLXM = QStringLiteral("0"); // excluded treatment item ids
+    QString KXBXSCW = QStringLiteral("N");     // kiosk: "Y" shows nothing while no card is there
 };
 
 // Login.INI sections read at start: card readers, insurance interface programs, other.

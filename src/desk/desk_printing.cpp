@@ -6,13 +6,22 @@
 #include "desk/query_table_model.h"
 #include "desk/tfrm_jy_skqd.h"
 #include "messages/message_helpers.h"
-#include "printing/report_library.h"
+#include "printing/checked_report_print.h"
 
 #include <QTableView>
 
 void TFrmJY_SKQD::btnPrintClick() {
     guarded([this] {
-        const int leftOut = printTickedRows();
+        QStringList notPrinted;
+        const int leftOut = printTickedRows(&notPrinted);
+        if (!notPrinted.isEmpty()) {
+            MsgBox(m_station,
+                   QStringLiteral(
+                       "有 %1 份报告未能打印（样本号 %2），打印次数未增加。请检查打印机后重试。")
+                       .arg(notPrinted.size())
+                       .arg(notPrinted.join(QStringLiteral("、"))),
+                   BoxWarning);
+        }
         if (leftOut > 0) {
             MsgBox(m_station,
                    QStringLiteral("有 %1 份勾选的报告属于机密标本，您没有查看权限，未打印。")
@@ -25,11 +34,11 @@ void TFrmJY_SKQD::btnPrintClick() {
 
 // Walks the list from the first row and prints every ticked row, one call after the other.
 // A confidential sample the signed-in staff member may not view is left out, ticked or not.
-// Answers how many ticked rows were left out.
-int TFrmJY_SKQD::printTickedRows() {
+// Answers how many ticked rows were left out; `notPrinted` gets the specimen numbers of the
+// reports whose print count did not rise (they did not come out).
+int TFrmJY_SKQD::printTickedRows(QStringList* notPrinted) {
     RowReactionPause pause(*this);
     int leftOut = 0;
-    const QString staffNo = QString::number(m_station.CurrentStaffNo);
     const quintptr mainWindow = quintptr(window()->winId());
     for (int row = 0; row < m_listModel->rowCount(); ++row) {
         DBGridEh2->setCurrentIndex(m_listModel->index(row, 0));
@@ -44,9 +53,10 @@ int TFrmJY_SKQD::printTickedRows() {
             throw StationError(QStringLiteral("报告打印库未加载，无法打印。"));
         const QString runDate = listText(row, QStringLiteral("PYRQ00"));
         const QString specimenNo = listText(row, QStringLiteral("YBH000"));
-        m_station.reportLibrary->PrintResult(mainWindow, m_db.DBHis, runDate, specimenNo,
-                                             specimenNo, staffNo, QStringLiteral("M"),
-                                             listText(row, QStringLiteral("JGZT00")), 0);
+        if (!PrintReportChecked(m_station, m_db, mainWindow, runDate, specimenNo,
+                                listText(row, QStringLiteral("JGZT00")), 0) &&
+            notPrinted)
+            notPrinted->append(specimenNo);
     }
     return leftOut;
 }

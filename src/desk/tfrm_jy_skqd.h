@@ -162,7 +162,7 @@ private:
     void emptyResults();
     void emptyMicrobiology();
     void emptyComments();
-    int printTickedRows();
+    int printTickedRows(QStringList* notPrinted = nullptr);
 
     Station& m_station;
     TfrmDB& m_db;

@@ -4,6 +4,8 @@
 #include "kiosk/tfrm_jy_zzqdnp.h"
 
 #include "core/station.h"
+#include "core/station_error.h"
+#include "core/station_health.h"
 #include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
 #include "kiosk/lookup_settings.h"
@@ -66,6 +68,18 @@ bool TfrmJY_ZZQDNP::FindReportsByCard() {
     return true;
 }
 
+void TfrmJY_ZZQDNP::checkLookupSettings() {
+    try {
+        LookupSettings::checkedReportDays(m_station.kiosk);
+    } catch (const StationError& e) {
+        refuseLookups(e.message());
+    }
+}
+
+void TfrmJY_ZZQDNP::showStandingText(const QString& text) {
+    showInfo(text);
+}
+
 void TfrmJY_ZZQDNP::reopenListAndReports() {
     KioskQueries::reopen(qryJYXMXX);
     showItemList();
@@ -107,7 +121,12 @@ void TfrmJY_ZZQDNP::runCardLookupAndPrint(CycleTrigger trigger) {
     if (!m_printedThisInsertion.isEmpty() && m_printedThisInsertion == LastPatientId &&
         NewPatientFlag == QLatin1String("0")) {
         PrintedFlag = QStringLiteral("1");
-        ShowPickupPrompt(QStringLiteral("6"));
+        if (enter) {
+            ShowKioskMessage(QStringLiteral("4"));
+            PrintedFlag = QStringLiteral("0");
+        } else {
+            ShowPickupPrompt(QStringLiteral("6"));
+        }
         return;
     }
     if (!m_queries.qry_BGD.isEmpty()) {
@@ -122,8 +141,10 @@ void TfrmJY_ZZQDNP::runCardLookupAndPrint(CycleTrigger trigger) {
 
 void TfrmJY_ZZQDNP::printForInsertion(bool enter) {
     PrintedFlag = QStringLiteral("0");
-    m_printedThisInsertion = LastPatientId;
     PrintReports();
+    // Printed (or told it could not print): the card still in the reader is not printed again.
+    // A printing cut off by an error marks nothing, so the next tick tries again.
+    m_printedThisInsertion = LastPatientId;
     if (m_printFailed) {
         // The failure stays on screen; the card is asked for only by the next tick.
         PrintedFlag = QStringLiteral("1");
@@ -137,6 +158,8 @@ void TfrmJY_ZZQDNP::printForInsertion(bool enter) {
 }
 
 void TfrmJY_ZZQDNP::PrintReports() {
+    m_printingStarted = true;
+    m_station.health->setState(StationHealth::State::printing);
     m_reportsShown = CountPrintableReports(m_queries.qry_BGD);
     ShowPickupPrompt(QStringLiteral("0"));
     // Receipts that fail are the receipts' own matter; the reports still print.
@@ -144,6 +167,9 @@ void TfrmJY_ZZQDNP::PrintReports() {
     const ReportPrintRun run = printReportRows();
     m_station.sleeper->sleep(run.printed * 4000);
     m_printFailed = run.failed > 0 || m_receiptFailures > 0;
+    m_station.health->recordPickup(m_station.clock->now(), m_printFailed
+                                                               ? QStringLiteral("print failed")
+                                                               : QStringLiteral("printed"));
     if (m_printFailed)
         showInfo(PrintFailureText(run.failed, m_receiptFailures));
     else

@@ -1,9 +1,12 @@
 // The kiosk's lookups and printing: the card cycle, the barcode lookup and PrintReports.
 #include "kiosk/tfrm_jy_zzqd.h"
 
+#include "cards/card_presence.h"
 #include "cards/card_reading.h"
 #include "core/station.h"
 #include "core/station_error.h"
+#include "core/station_health.h"
+#include "database/connection_errors.h"
 #include "database/sql_helpers.h"
 #include "database/tfrm_db.h"
 #include "kiosk/kiosk_statements.h"
@@ -25,19 +28,26 @@ void TfrmJY_ZZQD::RunCardCycle(CycleTrigger trigger) {
     // A cycle never starts inside another (a touch queued during a pause, for example).
     if (m_cycleRunning)
         return;
+    // With a broken lookup setting the kiosk serves nobody: a touch or Enter is told so, a
+    // tick leaves the standing notice as it is.
+    if (!m_settingsFault.isEmpty()) {
+        if (trigger != CycleTrigger::tick)
+            showSettingsFault(true);
+        return;
+    }
+    // Quiet idle: with no card on any reader a tick shows nothing and costs no pause.
+    if (trigger == CycleTrigger::tick && m_station.kiosk.KXBXSCW == QLatin1String("Y") &&
+        edtICKH->text().trimmed().isEmpty() && ReadersReportNoCard(m_station))
+        return;
     m_cycleRunning = true;
     tmrReadICK->stop();
     if (m_variant.readCardPicture)
         img5->hide();
+    m_station.health->setState(StationHealth::State::reading);
 
-    QString error;
-    try {
-        runCardLookupAndPrint(trigger);
-    } catch (const StationError& e) {
-        error = e.message();
-    } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
-    }
+    const QString error = runCardCycleOnce(trigger);
+    m_station.health->setState(error.isEmpty() ? StationHealth::State::waiting
+                                               : StationHealth::State::error);
 
     if (UsesCardField(route())) {
         edtICKH->clear();
@@ -57,6 +67,67 @@ void TfrmJY_ZZQD::RunCardCycle(CycleTrigger trigger) {
         m_barcodeDeferred = false;
         QTimer::singleShot(0, this, &TfrmJY_ZZQD::FindReportsByBarcode);
     }
+}
+
+QString TfrmJY_ZZQD::runCardCycleOnce(CycleTrigger trigger) {
+    m_printingStarted = false;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            runCardLookupAndPrint(trigger);
+            return QString();
+        } catch (const StationError& e) {
+            // A lost connection before anything was printed: open it again once and look the
+            // card up again, rather than leave the patient with an error.
+            if (attempt == 0 && !m_printingStarted && IsConnectionLost(e.message()) &&
+                reopenConnection())
+                continue;
+            return e.message();
+        } catch (const std::exception& e) {
+            return QString::fromLocal8Bit(e.what());
+        }
+    }
+}
+
+bool TfrmJY_ZZQD::reopenConnection() {
+    try {
+        m_db.DBHis.close();
+        m_db.DBHis.open();
+        m_queries.forget();
+        return true;
+    } catch (const StationError&) {
+        return false;
+    }
+}
+
+void TfrmJY_ZZQD::checkLookupSettings() {
+    try {
+        LookupSettings::checked(m_station.kiosk);
+    } catch (const StationError& e) {
+        refuseLookups(e.message());
+    }
+}
+
+void TfrmJY_ZZQD::refuseLookups(const QString& fault) {
+    m_settingsFault = fault;
+    try {
+        ReportError(m_station, fault, QStringLiteral("1"));
+    } catch (const StationError&) {
+        // The error log could not be written; the box below still tells.
+    }
+    m_station.health->setState(StationHealth::State::error);
+    ErrorBox(m_station, fault);
+    showSettingsFault(false);
+}
+
+void TfrmJY_ZZQD::showSettingsFault(bool pause) {
+    showStandingText(SettingsFaultText());
+    if (pause)
+        m_station.sleeper->sleep(messagePauseMs());
+}
+
+void TfrmJY_ZZQD::showStandingText(const QString& text) {
+    lblInfo->setText(text);
+    lblInfo->repaint();
 }
 
 void TfrmJY_ZZQD::runCardLookupAndPrint(CycleTrigger trigger) {
@@ -160,6 +231,11 @@ void TfrmJY_ZZQD::FindReportsByBarcode() {
         m_barcodeDeferred = true;
         return;
     }
+    if (!m_settingsFault.isEmpty()) {
+        edtTXM->clear();
+        showSettingsFault(true);
+        return;
+    }
     const QString barcode = edtTXM->text().trimmed();
     edtTXM->setReadOnly(true);
     QString error;
@@ -199,6 +275,8 @@ void TfrmJY_ZZQD::FindReportsByBarcode() {
 }
 
 void TfrmJY_ZZQD::PrintReports() {
+    m_printingStarted = true;
+    m_station.health->setState(StationHealth::State::printing);
     const bool receipts = printReturnReceipts();
     KioskQueries::reopen(m_queries.qry_BGD);
     KioskQueries::reopen(m_queries.qry1);
@@ -211,11 +289,21 @@ void TfrmJY_ZZQD::PrintReports() {
         const ReportPrintRun run = printReportRows();
         // The printer's time is given to what came out.
         m_station.sleeper->sleep(run.printed * 5000);
-        if (run.failed > 0 || m_receiptFailures > 0)
+        const bool failed = run.failed > 0 || m_receiptFailures > 0;
+        m_station.health->recordPickup(m_station.clock->now(), failed
+                                                                   ? QStringLiteral("print failed")
+                                                                   : QStringLiteral("printed"));
+        if (failed)
             ShowPrintFailure(run.failed, m_receiptFailures);
         else if (!run.stopped)
             ShowKioskMessage(QStringLiteral("9"));
-    } else if (m_receiptFailures > 0) {
+        return;
+    }
+    m_station.health->recordPickup(m_station.clock->now(),
+                                   m_receiptFailures > 0 ? QStringLiteral("print failed")
+                                   : receipts            ? QStringLiteral("printed")
+                                                         : QStringLiteral("nothing printable"));
+    if (m_receiptFailures > 0) {
         ShowPrintFailure(0, m_receiptFailures);
     } else if (receipts) {
         ShowKioskMessage(QStringLiteral("2"));

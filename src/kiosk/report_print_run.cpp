@@ -1,11 +1,8 @@
 #include "kiosk/report_print_run.h"
 
 #include "core/station.h"
-#include "core/station_health.h"
-#include "database/sql_helpers.h"
-#include "database/tfrm_db.h"
-#include "printing/print_claims.h"
-#include "printing/report_library.h"
+#include "database/query.h"
+#include "printing/checked_report_print.h"
 
 #include <QSet>
 
@@ -35,18 +32,6 @@ QList<ReportKey> printableReports(Query& reports) {
     return keys;
 }
 
-// The report's print count as a number; -1 when it cannot be read.
-qlonglong printCount(TfrmDB& db, const ReportKey& key) {
-    const QString value =
-        QueryValue(db, print_claims::kReportPrintCount,
-                   {{QStringLiteral("PYRQ00"), key.runDate}, {QStringLiteral("YBH000"), key.specimenNo}});
-    bool ok = false;
-    const qlonglong count = value.isEmpty() ? 0 : value.toLongLong(&ok);
-    if (value == QLatin1String("-1") || (!value.isEmpty() && !ok))
-        return -1;
-    return count;
-}
-
 QString countPhrase(int reports, int receipts, const QString& between) {
     QStringList parts;
     if (reports > 0)
@@ -64,31 +49,22 @@ int CountPrintableReports(Query& reports) {
 
 ReportPrintRun PrintReportRows(Station& station, TfrmDB& db, Query& reports, quintptr window) {
     ReportPrintRun run;
-    ReportLibrary* library = station.reportLibrary.get();
-    if (!library)
+    if (!station.reportLibrary)
         return run;
-    const QString staffNo = QString::number(station.CurrentStaffNo);
     for (const ReportKey& key : printableReports(reports)) {
         if (station.stopRequested) {
             run.stopped = true;
             break;
         }
         ++run.reports;
-        const qlonglong before = printCount(db, key);
-        // The library's answer is its own matter: the count tells whether the report came out.
+        bool printed = false;
+        // A report that fails does not stop the others.
         try {
-            library->PrintResult(window, db.DBHis, key.runDate, key.specimenNo, key.specimenNo,
-                                 staffNo, QStringLiteral("M"), key.status, 1);
+            printed =
+                PrintReportChecked(station, db, window, key.runDate, key.specimenNo, key.status, 1);
         } catch (const std::exception&) {
         }
-        const qlonglong after = before < 0 ? -1 : printCount(db, key);
-        if (before >= 0 && after > before) {
-            ++run.printed;
-            station.health->countPrint();
-        } else {
-            ++run.failed;
-            station.health->countFailure();
-        }
+        ++(printed ? run.printed : run.failed);
     }
     return run;
 }

@@ -200,7 +200,14 @@ void TfrmJY_ZZQD::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     // The first message pauses the window: let it appear first.
-    QTimer::singleShot(0, this, &TfrmJY_ZZQD::FormShow);
+    QTimer::singleShot(0, this, [this] {
+        FormShow();
+        checkLookupSettings();
+    });
+}
+
+QString TfrmJY_ZZQD::SettingsFaultText() {
+    return QStringLiteral("本机设置有误，暂停自助取单，\r\n请到检验科窗口领取报告！");
 }
 
 void TfrmJY_ZZQD::FormShow() {

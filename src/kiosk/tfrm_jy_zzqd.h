@@ -48,6 +48,8 @@ public:
 
     void FormCreate();
     virtual void FormShow();
+    // The short notice a kiosk with a broken lookup setting shows instead of serving.
+    static QString SettingsFaultText();
     void CenterPatientPanel();
     void DeleteErrorLogs();
     void AppendKeypadKey(QPushButton* key);
@@ -98,6 +100,19 @@ protected:
     // What a card cycle does between stopping and resuming the polling.
     virtual void runCardLookupAndPrint(CycleTrigger trigger);
     int messagePauseMs() const;
+    // One card cycle's lookup and printing, tried again once after a lost connection when
+    // nothing was printed yet; the error text, empty when it went through.
+    QString runCardCycleOnce(CycleTrigger trigger);
+    // Closes the main connection and opens it again; false when it cannot be opened.
+    bool reopenConnection();
+    // Checks the lookup settings once, when the window is first shown. A bad value is logged,
+    // shown in one box, and from then on every lookup is refused with a short notice.
+    virtual void checkLookupSettings();
+    void refuseLookups(const QString& fault);
+    // The short notice of a refused lookup in the message line; with `pause`, held BLXXSJ
+    // seconds like a message. It stays on screen.
+    void showSettingsFault(bool pause);
+    virtual void showStandingText(const QString& text);
     // Reads the presented card on the window's route, with the hourglass shown meanwhile.
     PatientFromCard findPatientOnRoute();
     // True when the patient has outpatient lab items at all.
@@ -129,7 +144,9 @@ protected:
     bool m_cycleRunning = false;
     bool m_keypadCut = false;
     bool m_barcodeDeferred = false;
-    int m_receiptFailures = 0; // receipts of the last printing run that did not print
+    int m_receiptFailures = 0;      // receipts of the last printing run that did not print
+    bool m_printingStarted = false; // the current cycle has started printing
+    QString m_settingsFault;        // why lookups are refused (a bad lookup setting)
 
     KioskImage* img1;
     QLabel* lblInfo;

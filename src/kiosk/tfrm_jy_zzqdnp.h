@@ -60,6 +60,8 @@ protected:
     void placeControls() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void runCardLookupAndPrint(CycleTrigger trigger) override;
+    void checkLookupSettings() override;
+    void showStandingText(const QString& text) override;
 
 private:
     // What this window changes in the plain kiosk it is built on.

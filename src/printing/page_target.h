@@ -34,4 +34,7 @@ class PrintDestination {
 public:
     virtual ~PrintDestination() = default;
     virtual std::unique_ptr<PageTarget> newJob(const QString& jobName) = 0;
+    // False when a job could not go through at all (no printer, a PDF folder that cannot be
+    // made or written), so that nothing is claimed for it.
+    virtual bool ready() const { return true; }
 };

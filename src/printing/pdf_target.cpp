@@ -69,6 +69,12 @@ bool PdfFileTarget::finish(QString* error) {
 PdfFolderDestination::PdfFolderDestination(QString folder, std::function<QDateTime()> clock)
     : m_folder(std::move(folder)), m_clock(std::move(clock)) {}
 
+bool PdfFolderDestination::ready() const {
+    QDir().mkpath(m_folder);
+    const QFileInfo folder(m_folder);
+    return folder.isDir() && folder.isWritable();
+}
+
 std::unique_ptr<PageTarget> PdfFolderDestination::newJob(const QString& jobName) {
     QDir().mkpath(m_folder);
     return std::make_unique<PdfFileTarget>(NewPdfFileName(m_folder, jobName, m_clock()));

@@ -43,6 +43,7 @@ public:
                                   std::function<QDateTime()> clock = &QDateTime::currentDateTime);
 
     std::unique_ptr<PageTarget> newJob(const QString& jobName) override;
+    bool ready() const override;
     const QString& folder() const { return m_folder; }
 
 private:

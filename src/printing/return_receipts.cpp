@@ -24,16 +24,13 @@ enum class ReceiptOutcome {
     MissingLayout, // no layout file: the receipts stop here
 };
 
-SqlParams receiptKeys(const QString& patient, const QString& barcode) {
-    return {{QStringLiteral("BRID00"), patient}, {QStringLiteral("TXM000"), barcode}};
-}
-
 // Runs one claim statement and commits it; the rows it changed. A failure rolls back what is
 // open and raises.
 int commitClaimUpdate(Query& qry3, const QString& sql, const QString& patient,
                       const QString& barcode) {
     try {
-        ExecSqlOn(qry3, sql, receiptKeys(patient, barcode));
+        ExecSqlOn(qry3, sql,
+                  {{QStringLiteral("BRID00"), patient}, {QStringLiteral("TXM000"), barcode}});
         const int changed = qry3.rowsAffected();
         ExecSqlOn(qry3, QStringLiteral("commit"));
         return changed;
@@ -62,6 +59,9 @@ ReceiptOutcome printReceipt(Station& station, Query& qry3, const QString& patien
         return ReceiptOutcome::NotPrintable;
     }
 
+    // Nothing is claimed for a job that cannot go through at all.
+    if (!printer.ready())
+        return ReceiptOutcome::Failed;
     // The receipt is claimed (counted and committed) before it is printed, so two stations
     // serving the same patient never both print it, and given back when it did not print.
     using namespace print_claims;

@@ -27,6 +27,13 @@ std::unique_ptr<PageTarget> StationPrintDestination::newJob(const QString& jobNa
     return folder.newJob(jobName);
 }
 
+bool StationPrintDestination::ready() const {
+    const QString pdfFolder = StationPdfFolder(m_station);
+    if (pdfFolder.isEmpty())
+        return !QPrinterInfo::defaultPrinter().isNull();
+    return PdfFolderDestination(pdfFolder).ready();
+}
+
 PrinterTarget::PrinterTarget() = default;
 
 PrinterTarget::~PrinterTarget() {

@@ -11,6 +11,7 @@ class StationPrintDestination : public PrintDestination {
 public:
     explicit StationPrintDestination(const Station& station);
     std::unique_ptr<PageTarget> newJob(const QString& jobName) override;
+    bool ready() const override;
 
 private:
     const Station& m_station;

@@ -11,6 +11,7 @@
 #include "messages/station_printer.h"
 #include "messages/widget_dialogs.h"
 #include "platform/single_instance.h"
+#include "printing/print_reconcile.h"
 #include "printing/query_result_library.h"
 #include "signin/simple_login.h"
 #include "startup/connect_database.h"
@@ -86,6 +87,8 @@ bool StartStation(Station& station) {
             return false;
 
         BuildReaderConfiguration(station, *db);
+        // Claims that a station ended in the middle of a print left behind are given back.
+        ReconcilePrintJournal(station, db->DBHis);
 
         TfrmMain main(station, StationWindows(station, *db));
         main.signIn = [&station, &db, &main] { return RunSimpleLogin(station, *db, &main); };

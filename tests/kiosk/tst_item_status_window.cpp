@@ -6,6 +6,7 @@
 #include "database/sql_helpers.h"
 #include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
+#include "kiosk/report_print_run.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
@@ -235,14 +236,16 @@ void TestItemStatusWindow::cardLeftInAndTakenOut() {
     tick();
     QCOMPARE(fx->library->calls.size(), 3);
 
-    // Still in: the same patient, no new lookup; two reports are still under the limit of 2.
+    // Still in: the same patient, no new lookup; two reports are still under the limit of 2,
+    // but this insertion has printed: the card is asked for, nothing prints again, no pause.
     fx->clearRecords();
     tick();
     QCOMPARE(window().NewPatientFlag, QStringLiteral("0"));
     QCOMPARE(fx->sent(kiosk_statements::kOutpatientItemCount), 0);
-    QCOMPARE(fx->library->calls.size(), 2);
-    QCOMPARE(pauseLengths(), (QList<int>{8000, 3000, 2000}));
-    QCOMPARE(fx->pauses[1].text, prompt::printed(2));
+    QCOMPARE(fx->library->calls.size(), 0);
+    QVERIFY(pauseLengths().isEmpty());
+    QCOMPARE(info(), prompt::takeCard);
+    QCOMPARE(KioskSite::printedFiles().size(), 4);
 
     // Still in, nothing printable left: the list shows the printed reports and the prompt asks
     // again for the card, without any pause.
@@ -265,6 +268,14 @@ void TestItemStatusWindow::cardLeftInAndTakenOut() {
     QCOMPARE(info(), QString());
     QVERIFY(fx->pollingActive());
     QCOMPARE(window().CardReadFlag, QStringLiteral("0"));
+
+    // Put back: a new insertion, and the two reports still under the limit of 2 print again.
+    KioskSite::putIcCard(kZhangWeiCard);
+    fx->clearRecords();
+    tick();
+    QCOMPARE(fx->library->calls.size(), 2);
+    QCOMPARE(pauseLengths(), (QList<int>{8000, 3000, 2000}));
+    QCOMPARE(fx->pauses[1].text, prompt::printed(2));
 }
 
 void TestItemStatusWindow::receiptsByTheSetting_data() {
@@ -493,22 +504,30 @@ void TestItemStatusWindow::printerRefusesTheJob() {
     fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
-    // The window does not notice; the database counts nothing that did not reach paper, the
-    // receipt included, so all of it is still due on the next tick.
+    // The database counts nothing that did not reach paper, the receipt included, so all of it
+    // is still due; the patient is told what did not print, and no printer pause is made.
     QCOMPARE(fx->library->calls.size(), 3);
     for (const RecordingReportLibrary::Call& call : fx->library->calls)
         QVERIFY(call.result != 0);
     QVERIFY(KioskSite::printedFiles().isEmpty());
-    QCOMPARE(pauseLengths(), (QList<int>{12000, 3000, 2000}));
-    QCOMPARE(info(), prompt::takeCard);
+    QCOMPARE(pauseLengths(), (QList<int>{0}));
+    QCOMPARE(info(), PrintFailureText(3, 1));
+    QVERIFY(info().contains(QStringLiteral("3份报告单")));
     QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
     QCOMPARE(fx->dycs(QStringLiteral("100000000103")), QStringLiteral("18"));
     QCOMPARE(fx->dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
 
-    // The printer takes jobs again: the same card gets everything that was due.
+    // The printer takes jobs again: the card, taken out and put back, gets everything that was
+    // due (left in, it is only asked for).
     KioskSite::setReportPdfFolder(QStringLiteral("printed"));
     fx->station.site.PRINT.PDFDIR = KioskSite::printedFolder();
     fx->clearRecords();
+    tick();
+    QCOMPARE(fx->library->calls.size(), 0);
+    QCOMPARE(info(), prompt::takeCard);
+    KioskSite::removeCard();
+    tick();
+    KioskSite::putIcCard(kZhangWeiCard);
     tick();
     QCOMPARE(fx->library->calls.size(), 3);
     QCOMPARE(KioskSite::printedFiles().size(), 4);
@@ -565,17 +584,16 @@ void TestItemStatusWindow::unsafeReportWindowIsRefused() {
     fx->open<TfrmJY_ZZQDNP>();
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
+    tick();
+    // One box, when the window started; the ticks look nothing up and show the short notice.
     const auto& boxes = fx->station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first().text.contains(QStringLiteral("BGQJTYX")));
     QCOMPARE(fx->sent(QStringLiteral("or 1=1")), 0);
+    QCOMPARE(fx->sent(kiosk_statements::kOutpatientItemCount), 0);
     QCOMPARE(fx->library->calls.size(), 0);
+    QCOMPARE(info(), TfrmJY_ZZQD::SettingsFaultText());
     QVERIFY(fx->pollingActive());
-
-    fx->station.kiosk.BGQJTYX = QStringLiteral("0");
-    tick();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(fx->library->calls.size(), 3);
 }
 
 void TestItemStatusWindow::scalesAndStaysReadable_data() {

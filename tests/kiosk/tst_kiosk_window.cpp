@@ -4,6 +4,7 @@
 
 #include "database/sql_helpers.h"
 #include "kiosk/kiosk_statements.h"
+#include "kiosk/report_print_run.h"
 #include "kiosk/speak_report_count.h"
 #include "platform/gbk.h"
 
@@ -620,23 +621,30 @@ void TestKioskWindow::unsafeSettingsAreRefused() {
      : key == QLatin1String("JYXMCJYXTS") ? k.JYXMCJYXTS
                                           : k.BTSWCXMZLXM) = value;
     fx->open();
-    fx->clearRecords();
-    KioskSite::putIcCard(kZhangWeiCard);
-    tick();
-    // One error box naming the setting; nothing was looked up or printed; back to waiting.
+    // The settings are checked once, as the kiosk starts: one error box naming the setting.
     const auto& boxes = fx->station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(key), qPrintable(boxes[0].text));
+    QCOMPARE(fx->child<QLabel>("lblInfo")->text(), TfrmJY_ZZQD::SettingsFaultText());
+    fx->clearRecords();
+    KioskSite::putIcCard(kZhangWeiCard);
+    tick();
+    tick();
+    // No box per tick: nothing was looked up or printed; the short notice stands; waiting.
+    QCOMPARE(boxes.size(), 0);
+    QCOMPARE(fx->child<QLabel>("lblInfo")->text(), TfrmJY_ZZQD::SettingsFaultText());
     QCOMPARE(StatementLog::instance().size(), 0);
     QCOMPARE(fx->library->calls.size(), 0);
     QVERIFY(fx->pollingActive());
     QVERIFY(fx->child<QWidget>("img5")->isVisible());
 
-    // The barcode lookup refuses them the same way and leaves the field usable.
+    // The barcode lookup refuses them the same way, with the notice and its pause, and leaves
+    // the field usable.
     fx->clearRecords();
     fx->child<QLineEdit>("edtTXM")->setText(QStringLiteral("100000000101"));
     QTest::keyClick(fx->child<QLineEdit>("edtTXM"), Qt::Key_Return);
-    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.size(), 0);
+    QCOMPARE(fx->messages(), QStringList{TfrmJY_ZZQD::SettingsFaultText()});
     QCOMPARE(StatementLog::instance().size(), 0);
     QVERIFY(!fx->child<QLineEdit>("edtTXM")->isReadOnly());
 }
@@ -675,15 +683,21 @@ void TestKioskWindow::printerRefusesTheJob() {
     KioskSite::putIcCard(kZhangWeiCard);
     tick();
     KioskSite::setReportPdfFolder(QStringLiteral("printed"));
-    // The kiosk does not notice: each report was sent, the pause and message 9 follow, and the
-    // database counts nothing that was not printed.
+    // Each report was sent; the database counts nothing that was not printed, and the kiosk
+    // says so: no printer pause, no message 9, but how many did not print, spoken as well.
     QCOMPARE(fx->library->calls.size(), 3);
     for (const RecordingReportLibrary::Call& call : fx->library->calls)
         QVERIFY(call.result != 0);
     QVERIFY(KioskSite::printedFiles().isEmpty());
     QCOMPARE(fx->dycs(QStringLiteral("100000000105")), QStringLiteral("-3"));
-    QCOMPARE(fx->pauseLengths(), (QList<int>{15000, 3000}));
-    QCOMPARE(fx->pauses.last().text, printed);
+    // (10 ms: the count's request file, left by the fake platform, is removed first.)
+    QCOMPARE(fx->pauseLengths(), (QList<int>{0, 10, 3000}));
+    QCOMPARE(fx->pauses.last().text, PrintFailureText(3, 1));
+    QVERIFY(!fx->messages().contains(printed));
+    const auto& shellCalls = fx->station.fakePlatform()->shellCalls;
+    QCOMPARE(shellCalls.size(), 2); // the count, then what did not print
+    QVERIFY(fromGbk(readBytes(fx->station.programFile(QStringLiteral("InPutFile.txt"))))
+                .contains(QStringLiteral("未 能 打 印")));
     QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
     QCOMPARE(fx->dycs(QStringLiteral("100000000103")), QStringLiteral("18"));
 }

@@ -39,6 +39,8 @@ private slots:
         m_fx = std::make_unique<HospitalFixture>();
         QCOMPARE(m_fx->create(), QString());
         fillHospital(*m_fx);
+        // A print limit high enough for the tests that print one report again and again.
+        m_fx->write("insert into XT_XTCS00 (NAME00, VALUE0) values ('JY_BGDZDDYCS', '9')");
         QVERIFY(QFile::copy(QStringLiteral(QUERYRESULT_PATH),
                             m_fx->dir.filePath(QueryResultLibrary::fileName())));
         QVERIFY(writeGbk(m_fx->dir.filePath(QStringLiteral("Login.INI")),
