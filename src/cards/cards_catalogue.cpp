@@ -53,8 +53,7 @@ void AddCardStatements(StatementCatalogue& c) {
     c.add("cards.acceptedHospital",
           "card reading: whether the hospital code of a hospital card is accepted",
           kAcceptedHospital);
-    c.add("cards.cardHolder", "card reading: the holder and status of an issued card",
-          kCardHolder)
+    c.add("cards.cardHolder", "card reading: the holder and status of an issued card", kCardHolder)
         .usesIndex("IC_YHXX00", "ICKH00, ICKNBH", "IC_YHXX00_ICKH00",
                    "ICKH00 = :ICKH00 and ICKNBH = :ICKNBH");
     c.add("cards.libraryVersion",

@@ -10,23 +10,23 @@ namespace {
 // Words of the language: never a function when "(" follows, never a table's alias.
 const QSet<QString>& keywords() {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"),  QStringLiteral("FROM"),      QStringLiteral("WHERE"),
-        QStringLiteral("AND"),     QStringLiteral("OR"),        QStringLiteral("NOT"),
-        QStringLiteral("IN"),      QStringLiteral("EXISTS"),    QStringLiteral("VALUES"),
-        QStringLiteral("AS"),      QStringLiteral("ON"),        QStringLiteral("JOIN"),
-        QStringLiteral("INNER"),   QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
-        QStringLiteral("FULL"),    QStringLiteral("OUTER"),     QStringLiteral("CROSS"),
-        QStringLiteral("OVER"),    QStringLiteral("ANY"),       QStringLiteral("ALL"),
-        QStringLiteral("SOME"),    QStringLiteral("CASE"),      QStringLiteral("WHEN"),
-        QStringLiteral("THEN"),    QStringLiteral("ELSE"),      QStringLiteral("END"),
-        QStringLiteral("BETWEEN"), QStringLiteral("LIKE"),      QStringLiteral("IS"),
-        QStringLiteral("NULL"),    QStringLiteral("UNION"),     QStringLiteral("MINUS"),
-        QStringLiteral("INTERSECT"), QStringLiteral("SET"),     QStringLiteral("BY"),
-        QStringLiteral("ORDER"),   QStringLiteral("GROUP"),     QStringLiteral("HAVING"),
-        QStringLiteral("USING"),   QStringLiteral("DISTINCT"),  QStringLiteral("INTO"),
-        QStringLiteral("CONNECT"), QStringLiteral("START"),     QStringLiteral("WITH"),
-        QStringLiteral("FOR"),     QStringLiteral("UPDATE"),    QStringLiteral("INSERT"),
-        QStringLiteral("DELETE"),  QStringLiteral("PRIOR"),     QStringLiteral("ASC"),
+        QStringLiteral("SELECT"),    QStringLiteral("FROM"),     QStringLiteral("WHERE"),
+        QStringLiteral("AND"),       QStringLiteral("OR"),       QStringLiteral("NOT"),
+        QStringLiteral("IN"),        QStringLiteral("EXISTS"),   QStringLiteral("VALUES"),
+        QStringLiteral("AS"),        QStringLiteral("ON"),       QStringLiteral("JOIN"),
+        QStringLiteral("INNER"),     QStringLiteral("LEFT"),     QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),      QStringLiteral("OUTER"),    QStringLiteral("CROSS"),
+        QStringLiteral("OVER"),      QStringLiteral("ANY"),      QStringLiteral("ALL"),
+        QStringLiteral("SOME"),      QStringLiteral("CASE"),     QStringLiteral("WHEN"),
+        QStringLiteral("THEN"),      QStringLiteral("ELSE"),     QStringLiteral("END"),
+        QStringLiteral("BETWEEN"),   QStringLiteral("LIKE"),     QStringLiteral("IS"),
+        QStringLiteral("NULL"),      QStringLiteral("UNION"),    QStringLiteral("MINUS"),
+        QStringLiteral("INTERSECT"), QStringLiteral("SET"),      QStringLiteral("BY"),
+        QStringLiteral("ORDER"),     QStringLiteral("GROUP"),    QStringLiteral("HAVING"),
+        QStringLiteral("USING"),     QStringLiteral("DISTINCT"), QStringLiteral("INTO"),
+        QStringLiteral("CONNECT"),   QStringLiteral("START"),    QStringLiteral("WITH"),
+        QStringLiteral("FOR"),       QStringLiteral("UPDATE"),   QStringLiteral("INSERT"),
+        QStringLiteral("DELETE"),    QStringLiteral("PRIOR"),    QStringLiteral("ASC"),
         QStringLiteral("DESC"),
     };
     return words;
@@ -88,8 +88,8 @@ public:
             } else if (isSymbol(i + 1, '(') && !keywords().contains(u) &&
                        word(i - 1) != QLatin1String("INTO") && !isSymbol(i - 1, '.')) {
                 addUnique(a.functions, u);
-            } else if (isSymbol(i + 1, '.') && word(i + 2).size() && isSymbol(i + 3, '(') &&
-                       !isSymbol(i - 1, '.')) {
+            } else if (isSymbol(i + 1, '.') && !word(i + 2).isEmpty() && isSymbol(i + 3, '(') &&
+                       !isSymbol(i - 1, '.') && word(i - 1) != QLatin1String("INTO")) {
                 addUnique(a.functions, u + QLatin1Char('.') + word(i + 2)); // OWNER.FUNCTION(
             }
         }
@@ -99,7 +99,7 @@ public:
 private:
     QString word(int i) const {
         return i >= 0 && i < m_t.size() && m_t[i].kind == SqlTokenKind::Word ? m_t[i].upper
-                                                                               : QString();
+                                                                             : QString();
     }
     bool isSymbol(int i, char c) const {
         return i >= 0 && i < m_t.size() && m_t[i].kind == SqlTokenKind::Symbol &&
@@ -230,36 +230,66 @@ bool IsOracleBuiltinFunction(const QString& upperName) {
     // reasonably use. Kept to real Oracle names: adding an embedded-engine name here would hide
     // the very mistake the list is for.
     static const QSet<QString> names = {
-        QStringLiteral("ABS"),          QStringLiteral("ADD_MONTHS"),
-        QStringLiteral("ASCII"),        QStringLiteral("AVG"),
-        QStringLiteral("CAST"),         QStringLiteral("CEIL"),
-        QStringLiteral("CHR"),          QStringLiteral("COALESCE"),
-        QStringLiteral("CONCAT"),       QStringLiteral("COUNT"),
-        QStringLiteral("DECODE"),       QStringLiteral("DENSE_RANK"),
-        QStringLiteral("EXTRACT"),      QStringLiteral("FLOOR"),
-        QStringLiteral("GREATEST"),     QStringLiteral("INITCAP"),
-        QStringLiteral("INSTR"),        QStringLiteral("LAG"),
-        QStringLiteral("LAST_DAY"),     QStringLiteral("LEAD"),
-        QStringLiteral("LEAST"),        QStringLiteral("LENGTH"),
-        QStringLiteral("LENGTHB"),      QStringLiteral("LISTAGG"),
-        QStringLiteral("LOWER"),        QStringLiteral("LPAD"),
-        QStringLiteral("LTRIM"),        QStringLiteral("MAX"),
-        QStringLiteral("MIN"),          QStringLiteral("MOD"),
-        QStringLiteral("MONTHS_BETWEEN"), QStringLiteral("NEXT_DAY"),
-        QStringLiteral("NULLIF"),       QStringLiteral("NVL"),
-        QStringLiteral("NVL2"),         QStringLiteral("POWER"),
-        QStringLiteral("RANK"),         QStringLiteral("REGEXP_INSTR"),
-        QStringLiteral("REGEXP_LIKE"),  QStringLiteral("REGEXP_REPLACE"),
-        QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REPLACE"),
-        QStringLiteral("ROUND"),        QStringLiteral("ROW_NUMBER"),
-        QStringLiteral("RPAD"),         QStringLiteral("RTRIM"),
-        QStringLiteral("SIGN"),         QStringLiteral("SQRT"),
-        QStringLiteral("SUBSTR"),       QStringLiteral("SUBSTRB"),
-        QStringLiteral("SUM"),          QStringLiteral("SYS_CONTEXT"),
-        QStringLiteral("TO_CHAR"),      QStringLiteral("TO_DATE"),
-        QStringLiteral("TO_NUMBER"),    QStringLiteral("TRANSLATE"),
-        QStringLiteral("TRIM"),         QStringLiteral("TRUNC"),
-        QStringLiteral("UPPER"),        QStringLiteral("USERENV"),
+        QStringLiteral("ABS"),
+        QStringLiteral("ADD_MONTHS"),
+        QStringLiteral("ASCII"),
+        QStringLiteral("AVG"),
+        QStringLiteral("CAST"),
+        QStringLiteral("CEIL"),
+        QStringLiteral("CHR"),
+        QStringLiteral("COALESCE"),
+        QStringLiteral("CONCAT"),
+        QStringLiteral("COUNT"),
+        QStringLiteral("DECODE"),
+        QStringLiteral("DENSE_RANK"),
+        QStringLiteral("EXTRACT"),
+        QStringLiteral("FLOOR"),
+        QStringLiteral("GREATEST"),
+        QStringLiteral("INITCAP"),
+        QStringLiteral("INSTR"),
+        QStringLiteral("LAG"),
+        QStringLiteral("LAST_DAY"),
+        QStringLiteral("LEAD"),
+        QStringLiteral("LEAST"),
+        QStringLiteral("LENGTH"),
+        QStringLiteral("LENGTHB"),
+        QStringLiteral("LISTAGG"),
+        QStringLiteral("LOWER"),
+        QStringLiteral("LPAD"),
+        QStringLiteral("LTRIM"),
+        QStringLiteral("MAX"),
+        QStringLiteral("MIN"),
+        QStringLiteral("MOD"),
+        QStringLiteral("MONTHS_BETWEEN"),
+        QStringLiteral("NEXT_DAY"),
+        QStringLiteral("NULLIF"),
+        QStringLiteral("NVL"),
+        QStringLiteral("NVL2"),
+        QStringLiteral("POWER"),
+        QStringLiteral("RANK"),
+        QStringLiteral("REGEXP_INSTR"),
+        QStringLiteral("REGEXP_LIKE"),
+        QStringLiteral("REGEXP_REPLACE"),
+        QStringLiteral("REGEXP_SUBSTR"),
+        QStringLiteral("REPLACE"),
+        QStringLiteral("ROUND"),
+        QStringLiteral("ROW_NUMBER"),
+        QStringLiteral("RPAD"),
+        QStringLiteral("RTRIM"),
+        QStringLiteral("SIGN"),
+        QStringLiteral("SQRT"),
+        QStringLiteral("SUBSTR"),
+        QStringLiteral("SUBSTRB"),
+        QStringLiteral("SUM"),
+        QStringLiteral("SYS_CONTEXT"),
+        QStringLiteral("TO_CHAR"),
+        QStringLiteral("TO_DATE"),
+        QStringLiteral("TO_NUMBER"),
+        QStringLiteral("TRANSLATE"),
+        QStringLiteral("TRIM"),
+        QStringLiteral("TRUNC"),
+        QStringLiteral("UPPER"),
+        QStringLiteral("USERENV"),
     };
     return names.contains(upperName);
 }

@@ -179,7 +179,8 @@ QStringList StatementCatalogue::problems() const {
         }
         for (const TextSetting& s : e.settings) {
             if (s.values.isEmpty())
-                faults << e.name + QStringLiteral(": the setting %1 has no value to try").arg(s.key);
+                faults << e.name +
+                              QStringLiteral(": the setting %1 has no value to try").arg(s.key);
         }
     }
     return faults;
@@ -200,12 +201,11 @@ void AddDatabaseStatements(StatementCatalogue& c) {
                 {QStringLiteral("as written in the sign-in and the return receipts"),
                  {QStringLiteral("commit")}}})
         .onBothConnections();
-    c.addForms(QStringLiteral("database.rollback"),
-               QStringLiteral("when a writing step failed"),
-               {{QStringLiteral("as written at start-up, in card reading, error rows and the "
-                                "desk sign-in"),
-                 {QStringLiteral("RollBack")}},
-                {QStringLiteral("as written in the return receipts"),
-                 {QStringLiteral("rollback")}}})
+    c.addForms(
+         QStringLiteral("database.rollback"), QStringLiteral("when a writing step failed"),
+         {{QStringLiteral("as written at start-up, in card reading, error rows and the "
+                          "desk sign-in"),
+           {QStringLiteral("RollBack")}},
+          {QStringLiteral("as written in the return receipts"), {QStringLiteral("rollback")}}})
         .onBothConnections();
 }

@@ -29,8 +29,8 @@ struct TextSetting {
         QString label; // how the documentation names it ("7", "未打印")
         QString text;  // what the builder is given
     };
-    QString key;       // the name the builder reads the value by ("BGQJTYX")
-    QString meaning;   // for the administrator: where it comes from, what it changes
+    QString key;         // the name the builder reads the value by ("BGQJTYX")
+    QString meaning;     // for the administrator: where it comes from, what it changes
     QList<Value> values; // the values the grammar check tries; for a choice, every one
     // Shown in the text in place of the value ("{BGQJTYX}"); empty when the value chooses
     // between texts, which are then shown one by one.
@@ -55,12 +55,13 @@ struct StatementVariant {
 // An index a lookup relies on, as the demo schema has it; the catalogue test checks that the
 // embedded engine's plan for the lookup uses it.
 struct LookupIndex {
-    QString table;      // JY_YW0000
-    QString columns;    // "BRID00"
-    QString demoIndex;  // the demo schema's index name (JY_YW0000_BRID00)
-    QString filters;    // what the lookup filters and joins on, for the administrator
+    QString table;   // JY_YW0000
+    QString columns; // "BRID00"
+    // The demo schema's index name (JY_YW0000_BRID00), "primary key", or empty where the demo
+    // schema has none and the lookup reads the whole table.
+    QString demoIndex;
+    QString filters; // what the lookup filters and joins on, for the administrator
 };
-
 
 struct CatalogueEntry {
     QString name;     // "kiosk.reportsByCard": folder, then what it is

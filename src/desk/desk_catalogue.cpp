@@ -11,8 +11,11 @@ const QString kStatus = QStringLiteral("status");
 TextSetting statusSetting(bool cardList) {
     using desk_statements::statusFilter;
     return {kStatus,
-            QStringLiteral("the desk's status choice (LIS.INI MRDYZT chooses the first one): "
-                           "the filter text it puts into the list's statement"),
+            cardList ? QStringLiteral("the desk's status choice, in the card list: the filter "
+                                      "text it puts into the statement")
+                     : QStringLiteral("the desk's status choice (LIS.INI MRDYZT chooses the "
+                                      "first one), in the barcode and registration lists: the "
+                                      "filter text it puts into the statement"),
             {{QStringLiteral("未打印"), statusFilter(0, cardList)},
              {QStringLiteral("已打印"), statusFilter(1, cardList)},
              {QStringLiteral("全　部"), statusFilter(2, cardList)}},
@@ -61,8 +64,7 @@ void AddDeskStatements(StatementCatalogue& c) {
     c.add("desk.requestCount", "desk card button: whether the patient has outpatient requests",
           kRequestCount)
         .usesIndex("JY_YW0000", "BRID00", "JY_YW0000_BRID00", "BRID00 = :brid00, MZZYBZ, SFTJ00");
-    c.add("desk.sampleHeader", "desk result display: the selected sample's header",
-          kSampleHeader)
+    c.add("desk.sampleHeader", "desk result display: the selected sample's header", kSampleHeader)
         .usesIndex("JY_YW0000", "PYRQ00, YBH000", "JY_YW0000_PYRQ00",
                    "PYRQ00 = :pyrq00 and YBH000 = :ybh000, SFTJ00");
     c.add("desk.results", "desk result display: ordinary results of the sample (Qry_JYJG)",

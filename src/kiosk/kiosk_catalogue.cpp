@@ -60,10 +60,17 @@ void AddKioskStatements(StatementCatalogue& c) {
     c.add("kiosk.patientByRegisterCard",
           "kiosk card lookup, external-register route: the patient through the other system's "
           "register (sick_basic_info)",
-          kPatientByRegisterCard);
+          kPatientByRegisterCard)
+        .usesIndex("SICK_BASIC_INFO", "TRIM(IC_CARD_ID)", QString(),
+                   "TRIM(ic_card_id) = :key: a plain index on IC_CARD_ID does not serve")
+        .usesIndex("BM_BRXXB0", "TRIM(BRBLH0)", QString(),
+                   "TRIM(BRBLH0) = the register's case number: a plain index on BRBLH0 does "
+                   "not serve");
     c.add("kiosk.registerCaseOfCard",
           "kiosk card lookup, external-register route: whether the register knows the card",
-          kRegisterCaseOfCard);
+          kRegisterCaseOfCard)
+        .usesIndex("SICK_BASIC_INFO", "TRIM(IC_CARD_ID)", QString(),
+                   "TRIM(ic_card_id) = :key: a plain index on IC_CARD_ID does not serve");
     c.add("kiosk.outpatientItemCount",
           "kiosk card lookup (both kiosks): whether the patient has outpatient lab items",
           kOutpatientItemCount)
@@ -71,8 +78,7 @@ void AddKioskStatements(StatementCatalogue& c) {
     c.add("kiosk.patientDetails", "kiosk card lookup (both kiosks): the patient's name and data",
           kPatientDetails)
         .usesIndex("BM_BRXXB0", "BRID00", "primary key", "BRID00 = :brid00");
-    c.add("kiosk.patientAge", "kiosk card lookup (both kiosks): the patient's age",
-          kPatientAge);
+    c.add("kiosk.patientAge", "kiosk card lookup (both kiosks): the patient's age", kPatientAge);
     c.add("kiosk.patientByBarcode", "kiosk barcode lookup: the patient of a specimen",
           kPatientByBarcode)
         .usesIndex("JY_YW0000", "TXM000", "JY_YW0000_TXM000", "TXM000 = :txm000");
@@ -86,9 +92,7 @@ void AddKioskStatements(StatementCatalogue& c) {
           "kiosk card and barcode lookups, item-status kiosk: returned specimens still under "
           "the print limit (qry2)",
           {ReportDaysSetting(), kioskWindowSetting()},
-          [](const SettingValues& s) {
-              return returnedSpecimens(s[kDays], !s[kWindow].isEmpty());
-          })
+          [](const SettingValues& s) { return returnedSpecimens(s[kDays], !s[kWindow].isEmpty()); })
         .usesIndex("JY_YW0000", "BRID00", "JY_YW0000_BRID00",
                    "BRID00 = :brid00, then MZZYBZ, JGZT00 = '3', BBSDRQ in the report window, "
                    "the print limit");
@@ -98,11 +102,10 @@ void AddKioskStatements(StatementCatalogue& c) {
         .usesIndex("JY_YW0000", "BRID00", "JY_YW0000_BRID00",
                    "BRID00 = :brid00, then MZZYBZ, TXM000, JGZT00, SQRQ00 in the window, "
                    "ZLXMID not in the excluded items");
-    c.add("kiosk.uncollectedByCard", "kiosk card lookup: items not yet collected (qry4)",
-          {CollectionDaysSetting(), ExcludedItemsSetting()},
-          [](const SettingValues& s) {
-              return uncollectedByCard(s[kCollectionDays], s[kExcluded]);
-          })
+    c.add(
+         "kiosk.uncollectedByCard", "kiosk card lookup: items not yet collected (qry4)",
+         {CollectionDaysSetting(), ExcludedItemsSetting()},
+         [](const SettingValues& s) { return uncollectedByCard(s[kCollectionDays], s[kExcluded]); })
         .usesIndex("JY_YW0000", "BRID00", "JY_YW0000_BRID00",
                    "BRID00 = :brid00, then MZZYBZ, TXM000, JGZT00 = '0', SQRQ00 in the window, "
                    "ZLXMID not in the excluded items");

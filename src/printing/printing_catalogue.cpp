@@ -13,6 +13,6 @@ void AddPrintingStatements(StatementCatalogue& c) {
           "kiosk return receipts: a printed receipt counts on every request row of its specimen "
           "(qry3)",
           kReceiptPrintCount)
-        .usesIndex("JY_YW0000", "BRID00", "JY_YW0000_BRID00",
-                   "BRID00 = :BRID00 and TXM000 = :TXM000");
+        .usesIndex("JY_YW0000", "TXM000", "JY_YW0000_TXM000",
+                   "TXM000 = :TXM000 and BRID00 = :BRID00");
 }

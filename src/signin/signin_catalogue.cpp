@@ -23,8 +23,7 @@ void AddSignInStatements(StatementCatalogue& c) {
           kMember)
         .usesIndex("BM_YGBM00", "UPPER(XKH000)", "BM_YGBM00_UXKH00", "UPPER(XKH000) = :XKH000");
     c.add("signIn.digestInForce",
-          "staff sign-in check: the staff digest comes into force for the system",
-          kDigestInForce);
+          "staff sign-in check: the staff digest comes into force for the system", kDigestInForce);
     c.add("signIn.setStaffDigest",
           "staff sign-in check: a member's first staff digest, where none is set yet",
           kSetStaffDigest);

@@ -45,8 +45,7 @@ void AddStartupStatements(StatementCatalogue& c) {
           "start-up, first connection: the stored password of the schema account", kSchemaPassword)
         .onFirstConnection();
     c.add("startup.schemaPasswordOldTable",
-          "start-up, first connection: the same on a table without SJKKL0",
-          kSchemaPasswordOldTable)
+          "start-up, first connection: the same on a table without SJKKL0", kSchemaPasswordOldTable)
         .onFirstConnection();
     c.add("startup.hospitalListed",
           "start-up, main connection: the hospital named with the schema password is listed",

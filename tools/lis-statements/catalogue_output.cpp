@@ -31,6 +31,25 @@ QStringList writes(const StatementAnalysis& a) {
     return out;
 }
 
+// The analysis with object names as the schema knows them: every object is the schema owner's,
+// so an owner written in the text (a setting's value there) is left out.
+StatementAnalysis withPlainNames(const StatementAnalysis& a) {
+    StatementAnalysis plain = a;
+    plain.reads.clear();
+    for (const QString& r : a.reads)
+        plain.reads << PlainObjectName(r);
+    plain.inserts.clear();
+    for (auto it = a.inserts.begin(); it != a.inserts.end(); ++it)
+        plain.inserts[PlainObjectName(it.key())] += it.value();
+    plain.updates.clear();
+    for (auto it = a.updates.begin(); it != a.updates.end(); ++it)
+        plain.updates[PlainObjectName(it.key())] += it.value();
+    plain.deletes.clear();
+    for (const QString& d : a.deletes)
+        plain.deletes << PlainObjectName(d);
+    return plain;
+}
+
 QStringList withColons(const QStringList& binds) {
     QStringList out;
     for (const QString& b : binds)
@@ -100,8 +119,8 @@ first kiosk goes live.
 
 The rights follow from this list: `docs/oracle-grants.sql`.
 )")
-        .arg(QString::fromLatin1(kRegenerate).replace(QLatin1String("\n"),
-                                                      QLatin1String("\n    ")));
+        .arg(
+            QString::fromLatin1(kRegenerate).replace(QLatin1String("\n"), QLatin1String("\n    ")));
 }
 
 QString rightsText(const ObjectUse& u) {
@@ -114,8 +133,8 @@ QString rightsText(const ObjectUse& u) {
         r << QStringLiteral("SELECT");
     if (u.insert)
         r << QStringLiteral("INSERT") + (u.insertAnyColumn || u.insertColumns.isEmpty()
-                                            ? QString()
-                                            : " (" + u.insertColumns.join(", ") + ")");
+                                             ? QString()
+                                             : " (" + u.insertColumns.join(", ") + ")");
     if (!u.updateColumns.isEmpty())
         r << QStringLiteral("UPDATE (") + u.updateColumns.join(", ") + ")";
     if (u.remove)
@@ -174,15 +193,22 @@ QString indexesSection(const StatementCatalogue& c) {
         "conditions only filter the few rows found. `JY_YW0000` holds every request item of the "
         "hospital (a large hospital's year is millions of rows), so a lookup without its index "
         "reads the whole table while a patient waits at the kiosk. The embedded engine's query "
-        "plans on the demo schema with the benchmark volume (`bench_lookups`, 2 million request "
-        "rows) use the indexes named here, and the test `tst_statement_catalogue` checks that "
-        "they still do. Please check that the hospital schema has an index on each table that "
-        "starts with these columns (the demo's index names are only for reference).\n\n"
+        "plans on the demo schema with the benchmark volume (`lis-demo-db --volume 2000000`: "
+        "2 million request rows, 400,000 patients) use the indexes named here "
+        "(`lis-statements --plans his.db` shows them), and the test `tst_statement_catalogue` "
+        "checks that they still do. Please check that the hospital schema has an index on each "
+        "table that "
+        "starts with these columns (the demo's index names are only for reference). Where the "
+        "demo schema has none, the lookup compares a function of the column (`TRIM`), which a "
+        "plain index does not serve: a function-based index on that expression does.\n\n"
         "| Lookup | Filters and joins on | Index needed on | Demo index |\n|---|---|---|---|\n");
     for (const CatalogueEntry& e : c.entries()) {
         for (const LookupIndex& i : e.indexes)
             md += QStringLiteral("| `%1` | %2 | `%3 (%4)` | %5 |\n")
-                      .arg(e.name, i.filters, i.table, i.columns, i.demoIndex);
+                      .arg(e.name, i.filters, i.table, i.columns,
+                           i.demoIndex.isEmpty()
+                               ? QStringLiteral("**none**: the engine reads the whole table")
+                               : i.demoIndex);
     }
     return md;
 }
@@ -217,7 +243,7 @@ QString settingsSection(const StatementCatalogue& c) {
 }
 
 QString statementMarkdown(const CatalogueEntry& e) {
-    const StatementAnalysis a = e.analysis();
+    const StatementAnalysis a = withPlainNames(e.analysis());
     QStringList settings;
     for (const TextSetting& s : e.settings)
         settings << (s.placeholder.isEmpty() ? s.key : s.placeholder);
@@ -251,7 +277,7 @@ QString statementMarkdown(const CatalogueEntry& e) {
 QString CatalogueText(const StatementCatalogue& c) {
     QString text;
     for (const CatalogueEntry& e : c.entries()) {
-        const StatementAnalysis a = e.analysis();
+        const StatementAnalysis a = withPlainNames(e.analysis());
         text += e.name + QLatin1Char('\n');
         text += QStringLiteral("  sent from:  ") + e.sentFrom + QLatin1Char('\n');
         text += QStringLiteral("  connection: ") + connections(e) + QLatin1Char('\n');
@@ -349,8 +375,8 @@ QString grantLines(const ObjectUses& uses, const QString& account, bool synonyms
         if (u.remove)
             rights << QStringLiteral("DELETE");
         if (!rights.isEmpty())
-            sql += QStringLiteral("GRANT %1 ON %2 TO &&%3;\n")
-                       .arg(rights.join(", "), object, account);
+            sql +=
+                QStringLiteral("GRANT %1 ON %2 TO &&%3;\n").arg(rights.join(", "), object, account);
         if (u.insert)
             sql += QStringLiteral("GRANT INSERT%1 ON %2 TO &&%3;\n")
                        .arg(u.insertAnyColumn || u.insertColumns.isEmpty()
@@ -372,7 +398,9 @@ QString grantLines(const ObjectUses& uses, const QString& account, bool synonyms
 QString OracleGrants(const StatementCatalogue& c) {
     const ObjectUses main = UsesOf(c, Account::Main);
     ObjectUses first = UsesOf(c, Account::First);
-    QString sql = QStringLiteral(R"(-- The least rights of the laboratory report pickup station's two database accounts.
+    QString sql =
+        QStringLiteral(
+            R"(-- The least rights of the laboratory report pickup station's two database accounts.
 --
 -- Generated by lis-statements from the station's own list of statements (docs/STATEMENTS.md);
 -- do not edit by hand. Regenerate with
@@ -392,17 +420,19 @@ DEFINE schema_owner = KX_HOSPITAL
 DEFINE station_account = KX_HOSPITAL
 DEFINE first_account = LIS_FIRST
 
--- 1. Both accounts sign in and read their own session row from the server's session view.
+-- 1. Both accounts sign in and read their own session row from the server's session view
+--    (the grants on SYS.V_$SESSION need SYS, or a user with GRANT ANY OBJECT PRIVILEGE).
 GRANT CREATE SESSION TO &&station_account;
 GRANT CREATE SESSION TO &&first_account;
 )")
-                      .arg(QString::fromLatin1(kRegenerate).replace(QLatin1String("\n"),
-                                                                    QLatin1String("\n--   ")));
+            .arg(QString::fromLatin1(kRegenerate)
+                     .replace(QLatin1String("\n"), QLatin1String("\n--   ")));
     // The session view belongs to section 1 for both accounts.
     ObjectUses mainRest = main;
     if (mainRest.contains(QStringLiteral("V$SESSION"))) {
-        sql += grantLines({{QStringLiteral("V$SESSION"), mainRest.take(QStringLiteral("V$SESSION"))}},
-                          QStringLiteral("station_account"), false);
+        sql +=
+            grantLines({{QStringLiteral("V$SESSION"), mainRest.take(QStringLiteral("V$SESSION"))}},
+                       QStringLiteral("station_account"), false);
     }
     if (first.contains(QStringLiteral("V$SESSION"))) {
         sql += grantLines({{QStringLiteral("V$SESSION"), first.take(QStringLiteral("V$SESSION"))}},
@@ -416,8 +446,9 @@ GRANT CREATE SESSION TO &&first_account;
 )");
     sql += grantLines(mainRest, QStringLiteral("station_account"), true);
     sql += QStringLiteral(R"(
--- 3. The first account: its session row in schema_owner's session table (named with the
---    owner) and the stored password of the schema account (named without one).
+-- 3. The first account: its session row in the session table, which it names
+--    station_account.XT_XTLJ00 (schema_owner's table, or the synonym of section 2), and the
+--    stored password of the schema account in XT_DBMS00, which it names without an owner.
 )");
     sql += grantLines(first, QStringLiteral("first_account"), false);
     for (auto it = first.begin(); it != first.end(); ++it) {

@@ -9,16 +9,16 @@ class StatementCatalogue;
 // What one account does to one object of the hospital schema, over every statement of the
 // catalogue that runs under it.
 struct ObjectUse {
-    QStringList readBy;          // statement names
-    QStringList writtenBy;       // statement names
-    bool select = false;         // read, or written with a condition (Oracle then wants SELECT)
+    QStringList readBy;    // statement names
+    QStringList writtenBy; // statement names
+    bool select = false;   // read, or written with a condition (Oracle then wants SELECT)
     bool insert = false;
-    QStringList insertColumns;   // the columns listed by the inserts
+    QStringList insertColumns;    // the columns listed by the inserts
     bool insertAnyColumn = false; // an insert without a column list
     QStringList updateColumns;
     bool remove = false;
-    bool execute = false;        // a function
-    bool sequence = false;       // drawn from with NextVal
+    bool execute = false;  // a function
+    bool sequence = false; // drawn from with NextVal
 };
 
 // The objects by plain name (owner prefix dropped, upper case). DUAL and the server's session

@@ -2,12 +2,16 @@
 // by the station's own statement builders, with where it is sent from, its bind names, the
 // settings that change its text and the objects it reads and writes.
 //
-//   lis-statements [--text | --markdown | --json | --grants | --check]
+//   lis-statements [--text | --markdown | --json | --grants | --check | --plans DEMO.db]
 //
-// docs/STATEMENTS.md is `--markdown`, docs/oracle-grants.sql is `--grants`.
+// docs/STATEMENTS.md is `--markdown`, docs/oracle-grants.sql is `--grants`. `--plans` shows the
+// embedded engine's query plans of the lookups on a demo database (lis-demo-db --volume N), to
+// see that each uses the index the catalogue names.
 
 #include "catalogue_output.h"
+#include "core/station_error.h"
 #include "database/statement_catalogue.h"
+#include "lookup_plans.h"
 #include "startup/station_catalogue.h"
 
 #include <QCommandLineParser>
@@ -33,7 +37,11 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("Oracle grants: docs/oracle-grants.sql"));
     const QCommandLineOption check(QStringLiteral("check"),
                                    QStringLiteral("only the list's faults, one a line"));
-    parser.addOptions({text, markdown, json, grants, check});
+    const QCommandLineOption plans(
+        QStringLiteral("plans"),
+        QStringLiteral("the embedded engine's plans of the lookups on a demo database"),
+        QStringLiteral("DEMO.db"));
+    parser.addOptions({text, markdown, json, grants, check, plans});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fputs(qPrintable(parser.helpText()), stderr);
@@ -50,7 +58,14 @@ int main(int argc, char* argv[]) {
         err << p << '\n';
     if (parser.isSet(check))
         return problems.isEmpty() ? 0 : 1;
-    if (parser.isSet(json)) {
+    if (parser.isSet(plans)) {
+        try {
+            out << LookupPlans(catalogue, parser.value(plans));
+        } catch (const StationError& e) {
+            err << e.message() << '\n';
+            return 1;
+        }
+    } else if (parser.isSet(json)) {
         const QByteArray document = CatalogueJson(catalogue);
         std::fwrite(document.constData(), 1, size_t(document.size()), stdout);
     } else if (parser.isSet(markdown)) {
