@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Parses every statement the station can send with an Oracle-dialect SQL parser.
 
-Usage: check_oracle_grammar.py LIS_STATEMENTS
+Usage: check_oracle_grammar.py LIS_STATEMENTS | --json FILE
 
 Runs `LIS_STATEMENTS --json` (the station's own statement catalogue: every text of every
-statement, each setting variant included) and feeds each text to sqlglot's Oracle dialect.
+statement, each setting variant included), or reads that JSON from FILE, and feeds each text to
+sqlglot's Oracle dialect.
 A text fails when the parser refuses it, when it holds more than one statement, when it uses a
 construct Oracle lacks (LIMIT), or when the parser's reading disagrees with the catalogue's
 about the tables, views, binds or functions it names (so docs/STATEMENTS.md and the grants
@@ -23,7 +24,9 @@ from sqlglot import exp
 # Texts Oracle takes but this parser (sqlglot as Debian 12 ships it) refuses or misreads:
 # (statement name, variant label or "" for every variant) -> why the parser is wrong.
 # Keep it short and specific; an entry that is no longer needed fails the check, so that the
-# list never hides a real fault.
+# list never hides a real fault. Empty today: every text of the station parses. (sqlglot 10.6
+# reads Oracle's outer-join mark "a.x = b.x(+)" as a function call without refusing it; the
+# station writes no such join.)
 PARSER_GAPS = {
 }
 
@@ -84,11 +87,15 @@ def check_variant(statement, variant, failures):
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) == 3 and argv[1] == "--json":
+        with open(argv[2], encoding="utf-8") as file:
+            catalogue = json.load(file)
+    elif len(argv) == 2:
+        run = subprocess.run([argv[1], "--json"], stdout=subprocess.PIPE, check=False)
+        catalogue = json.loads(run.stdout.decode("utf-8"))
+    else:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
-    run = subprocess.run([argv[1], "--json"], stdout=subprocess.PIPE, check=False)
-    catalogue = json.loads(run.stdout.decode("utf-8"))
     failures = list(catalogue["problems"])
     gaps_used = set()
     texts = 0
