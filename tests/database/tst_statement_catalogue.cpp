@@ -201,9 +201,12 @@ void TestStatementCatalogue::stationCatalogueIsWhole() {
         // Whatever the settings, the texts bind the same names: a setting never turns an
         // outside value into text.
         const QList<StatementVariant> variants = e.variants();
+        const StatementAnalysis first = analyseStatement(variants[0].text());
         for (const StatementVariant& v : variants) {
-            QVERIFY2(analyseStatement(v.text()).kind == analyseStatement(variants[0].text()).kind,
-                     qPrintable(e.name));
+            const StatementAnalysis a = analyseStatement(v.text());
+            QVERIFY2(a.kind == first.kind, qPrintable(e.name + " [" + v.label + "]"));
+            QVERIFY2(a.binds.join(',').toUpper() == first.binds.join(',').toUpper(),
+                     qPrintable(e.name + " [" + v.label + "]: " + a.binds.join(',')));
         }
     }
     // The statements that write, and what they write: the grants are derived from this.
