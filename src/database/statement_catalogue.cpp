@@ -129,14 +129,6 @@ CatalogueEntry& StatementCatalogue::addForms(const QString& name, const QString&
     return m_entries.last();
 }
 
-const CatalogueEntry* StatementCatalogue::find(const QString& name) const {
-    for (const CatalogueEntry& e : m_entries) {
-        if (e.name == name)
-            return &e;
-    }
-    return nullptr;
-}
-
 void StatementCatalogue::addSchemaFunction(const QString& name, const QString& meaning) {
     if (!isSchemaFunction(name.toUpper()))
         m_functions.append({name.toUpper(), meaning});

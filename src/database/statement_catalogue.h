@@ -115,7 +115,6 @@ public:
                              const QList<StatementVariant>& forms);
 
     const QList<CatalogueEntry>& entries() const { return m_entries; }
-    const CatalogueEntry* find(const QString& name) const;
 
     // Functions of the hospital schema the statements call, with what they give; a call of a
     // function neither listed here nor one of Oracle's own is reported by problems().

@@ -247,9 +247,6 @@ QString statementMarkdown(const CatalogueEntry& e) {
     QStringList settings;
     for (const TextSetting& s : e.settings)
         settings << (s.placeholder.isEmpty() ? s.key : s.placeholder);
-    QStringList functions;
-    for (const QString& f : a.functions)
-        functions << f;
     QString md = QStringLiteral("\n### `%1`\n\n").arg(e.name);
     md += QStringLiteral("- Sent from: %1\n").arg(e.sentFrom);
     md += QStringLiteral("- Connection: %1\n").arg(connections(e));
@@ -257,8 +254,8 @@ QString statementMarkdown(const CatalogueEntry& e) {
     md += QStringLiteral("- Reads: %1\n").arg(code(a.reads));
     if (!writes(a).isEmpty())
         md += QStringLiteral("- Writes: %1\n").arg(code(writes(a)));
-    if (!functions.isEmpty())
-        md += QStringLiteral("- Calls: %1\n").arg(code(functions));
+    if (!a.functions.isEmpty())
+        md += QStringLiteral("- Calls: %1\n").arg(code(a.functions));
     if (!a.sequences.isEmpty())
         md += QStringLiteral("- Sequences: %1\n").arg(code(a.sequences));
     if (!settings.isEmpty())
