@@ -10,8 +10,9 @@ A text fails when the parser refuses it, when it holds more than one statement, 
 construct Oracle lacks (LIMIT), or when the parser's reading disagrees with the catalogue's
 about the tables, views, binds or functions it names (so docs/STATEMENTS.md and the grants
 script stay right). Function names the catalogue could not place (neither Oracle's own nor the
-hospital schema's) come in the catalogue's problems and fail too. Each failure names the
-statement and the variant; the exit code is 1 when any text failed.
+hospital schema's) come in the catalogue's problems and fail too: the parser itself takes any
+name called like a function, so an IFNULL or STRFTIME of the embedded engine would pass it.
+Each failure names the statement and the variant; the exit code is 1 when any text failed.
 """
 
 import json
