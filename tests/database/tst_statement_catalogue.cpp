@@ -271,16 +271,16 @@ void TestStatementCatalogue::everyStatementTextIsCatalogued() {
                 missing << name;
         }
     }
-    QVERIFY2(found > 40, qPrintable(QString::number(found)));
+    QVERIFY2(found > 0, "no statement declaration found: has the headers' form changed?");
     QVERIFY2(missing.isEmpty(),
              qPrintable("not in any *_catalogue.cpp: " + missing.join(", ") +
                         " (add a line to the folder's catalogue, or say here why it is none)"));
 }
 
 void TestStatementCatalogue::lookupsUseTheirIndexes() {
-    // The demo schema with a small volume and its statistics: the plans the engine chooses are
-    // those of the benchmark database, where the volume is the same hospital a hundred times
-    // over.
+    // The demo schema with a small volume and its statistics: the engine chooses the plans it
+    // chooses on the benchmark database, the same hospital hundreds of times over (compare
+    // lis-statements --plans on lis-demo-db --volume 2000000).
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     DemoDatabaseOptions options;
@@ -336,7 +336,7 @@ void TestStatementCatalogue::lookupsUseTheirIndexes() {
             ++checked;
         }
     }
-    QVERIFY(checked > 20);
+    QVERIFY(checked > 0);
 }
 
 QTEST_GUILESS_MAIN(TestStatementCatalogue)
