@@ -30,6 +30,9 @@ fi
 cmp -s "$installed" "$site/lis-station" || { echo "FAIL: the demo site runs another station"; exit 1; }
 
 cd "$site"
+# The station's single-instance marker goes to a temporary folder of this test's own, so that no
+# other station on this machine counts as already running.
+export TMPDIR="$work"
 output=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$source_dir/scripts/demo-headless.sh" 2>&1)
 echo "$output"
 pdfs=(printed/*.pdf)

@@ -26,7 +26,9 @@ private Q_SLOTS:
 private:
     void startStation(const QStringList& command, const QProcessEnvironment& extra = {});
     void putDemoCard();
+    void takeDemoCard();
     int pdfCount() const;
+    QProcessEnvironment stationEnvironment() const;
 
     QTemporaryDir m_dir;
     QString m_site;
@@ -109,13 +111,12 @@ void TestServiceWatchdog::initTestCase() {
     QVERIFY(runIn(m_dir.path(), QStringLiteral("bash"),
                   {QStringLiteral(STATION_SOURCE_DIR "/scripts/make-demo-site.sh"), m_site},
                   environment));
-    // Five printable reports for 张伟 today: three more specimens like his first one.
+    // Five printable reports for 张伟: three more of his specimens reported today.
     QVERIFY(
         runIn(m_site, QStringLiteral("sqlite3"), {QStringLiteral("demo.db"), QStringLiteral(R"SQL(
-        CREATE TEMP TABLE extra AS SELECT * FROM JY_YW0000 WHERE TXM000 = '100000000101';
-        INSERT INTO JY_YW0000 SELECT * FROM extra;
-        INSERT INTO JY_YW0000 SELECT * FROM extra;
-        INSERT INTO JY_YW0000 SELECT * FROM extra;
+        UPDATE JY_YW0000 SET JGZT00 = '6', DYCS00 = 0,
+            CBGRQ0 = (SELECT CBGRQ0 FROM JY_YW0000 WHERE TXM000 = '100000000101')
+        WHERE TXM000 IN ('100000000103', '100000000106', '100000000107');
         )SQL")}));
     m_socketPath = m_dir.filePath(QStringLiteral("notify.sock"));
 }
@@ -137,12 +138,23 @@ void TestServiceWatchdog::cleanup() {
                 ::kill(child, SIGKILL);
         }
     }
-    QFile::remove(QDir(m_site).filePath(QStringLiteral("cards/1.txt")));
+    takeDemoCard();
+}
+
+QProcessEnvironment TestServiceWatchdog::stationEnvironment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The station's single-instance marker goes to its temporary folder: one of its own, so
+    // that no other station on this machine (nor one left over) counts as already running.
+    const QString temporary = m_dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    QFile::setPermissions(temporary, QFileDevice::Permissions(0x7777));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    return environment;
 }
 
 void TestServiceWatchdog::startStation(const QStringList& command,
                                        const QProcessEnvironment& extra) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = stationEnvironment();
     environment.insert(QStringLiteral("NOTIFY_SOCKET"), m_socketPath);
     environment.insert(QStringLiteral("WATCHDOG_USEC"), QString::number(kWatchdogMs * 1000));
     environment.insert(extra);
@@ -168,6 +180,11 @@ void TestServiceWatchdog::putDemoCard() {
                    QStringLiteral("110000100000001"), QStringLiteral("810000100000001")}));
 }
 
+void TestServiceWatchdog::takeDemoCard() {
+    runIn(m_site, QDir(m_site).filePath(QStringLiteral("lis-demo-card")),
+          {QStringLiteral("remove"), QStringLiteral("1")});
+}
+
 int TestServiceWatchdog::pdfCount() const {
     return QDir(QDir(m_site).filePath(QStringLiteral("printed"))).entryList({"*.pdf"}).size();
 }
@@ -175,7 +192,7 @@ int TestServiceWatchdog::pdfCount() const {
 void TestServiceWatchdog::withoutNotifySocketNothingIsSent() {
     NotifySocket socket(m_socketPath);
     QVERIFY(socket.isOpen());
-    m_station.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    m_station.setProcessEnvironment(stationEnvironment());
     m_station.setWorkingDirectory(m_site);
     m_station.start(QDir(m_site).filePath(QStringLiteral("lis-station")), {});
     QVERIFY(m_station.waitForStarted());
@@ -208,7 +225,7 @@ void TestServiceWatchdog::readyThenWatchdogWhileIdlePrintingAndNotWhileStopped()
     for (int i = 0; i < 600 && pdfCount() < before + 5; ++i)
         printing += socket.collect(100);
     QVERIFY2(pdfCount() >= before + 5, qPrintable(QString::number(pdfCount() - before)));
-    QFile::remove(QDir(m_site).filePath(QStringLiteral("cards/1.txt")));
+    takeDemoCard();
     verifyPettedInTime(printing, idle.isEmpty() ? idleFrom : idle.last().atMs, socket.now());
     // Well inside the 25 s pause: the GUI thread blocks in the sleeper all this time.
     const qint64 pauseFrom = socket.now();
@@ -249,7 +266,6 @@ void TestServiceWatchdog::underKioskCompositor() {
     QProcessEnvironment headless;
     headless.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
     headless.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-    headless.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
     headless.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     // As under systemd, the watchdog is addressed to the service's main process: the
     // compositor, which the shell becomes through exec (setpriv executes cage in turn).
