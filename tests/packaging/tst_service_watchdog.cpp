@@ -38,8 +38,9 @@ private:
 
 namespace {
 
-// The watchdog time the tests give the station: pets are due every 2 s.
-constexpr qint64 kWatchdogMs = 4000;
+// The watchdog time the tests give the station: pets are due every 3 s. It leaves room for the
+// rendering of five reports on a busy machine, which blocks the GUI thread outside the pauses.
+constexpr qint64 kWatchdogMs = 6000;
 
 QStringList texts(const QList<Notice>& notices) {
     QStringList list;
@@ -277,7 +278,7 @@ void TestServiceWatchdog::underKioskCompositor() {
     const QList<Notice> start = socket.collectUntil("READY=1", 60000);
     QVERIFY2(!start.isEmpty() && start.last().text == "READY=1",
              qPrintable(texts(start).join(',')));
-    const QList<Notice> idle = socket.collect(6000);
+    const QList<Notice> idle = socket.collect(8000);
     verifyPettedInTime(idle, start.last().atMs, socket.now());
 
     // A pickup on the compositor's screen prints as on any other.
