@@ -1,4 +1,4 @@
-#include "notify_socket.h"
+#include "support/notify_socket.h"
 
 #include <QDir>
 #include <QProcess>
