@@ -2,12 +2,18 @@
 # Start-up benchmark: time from process start to the main window on the demo site, and the
 # resident memory once it is up. Runs the station several times under Xvfb and prints each
 # run and the median.   bench/startup.sh [RUNS]   (after scripts/build.sh)
+# With STATION_INSTALLED=ROOT the station installed under ROOT (/ on a kiosk, or a folder the
+# packages were unpacked into with dpkg -x) runs instead, on a site from its lis-demo-site.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-7}"
 command -v xdotool >/dev/null || { apt-get update -qq && apt-get install -y -qq xdotool >/dev/null; }
 site="$(mktemp -d)"
-bash "$root/scripts/make-demo-site.sh" "$site" >/dev/null
+if [ -n "${STATION_INSTALLED:-}" ]; then
+    "$STATION_INSTALLED/opt/lis-station/demo/lis-demo-site" "$site" >/dev/null
+else
+    bash "$root/scripts/make-demo-site.sh" "$site" >/dev/null
+fi
 cat > "$site/measure.sh" <<'INNER'
 set -u
 cd "$1"

@@ -7,6 +7,7 @@ packages=(
     nettle-dev libsqlite3-dev sqlite3
     xvfb xauth fonts-wqy-zenhei poppler-utils espeak-ng python3-sqlglot
     g++-mingw-w64-x86-64-posix
+    libsystemd-dev systemd dpkg-dev file cage xwayland qt6-wayland xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 # Usage: make-demo-site.sh [FOLDER]   (default site-demo)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build"
+build="${STATION_BUILD_DIR:-$root/build}"
 site="${1:-$root/site-demo}"
 mkdir -p "$site/cards" "$site/printed" "$site/ybjk" "$site/tljk"
 

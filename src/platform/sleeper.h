@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Every blocking pause of the station (message display, print pauses, exchange waits) goes
 // through a sleeper. The production one repaints and then blocks the GUI thread; the recording
 // one used by tests notes the duration and returns at once (or runs a hook).
@@ -9,7 +11,21 @@ public:
     virtual void sleep(int milliseconds) = 0;
 };
 
+// Blocks in slices of at most kSliceMs. Between slices it calls the slice hook (the service
+// watchdog is petted from there, so a long pause is not taken for a stuck station) and asks the
+// stop check, which ends the pause early when it answers true (the station is being stopped).
 class BlockingSleeper : public Sleeper {
 public:
+    static constexpr int kSliceMs = 250;
+
     void sleep(int milliseconds) override;
+
+    // Called on the sleeping thread between two slices, and once after the last one.
+    void setSliceHook(std::function<void()> hook);
+    // Asked before each slice; true ends the pause at once.
+    void setStopCheck(std::function<bool()> stopWanted);
+
+private:
+    std::function<void()> m_sliceHook;
+    std::function<bool()> m_stopWanted;
 };

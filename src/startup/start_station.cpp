@@ -16,6 +16,7 @@
 #include "signin/simple_login.h"
 #include "startup/connect_database.h"
 #include "startup/main_window.h"
+#include "startup/service_notice.h"
 #include "startup/station_windows.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ bool StartStation(Station& station) {
             main.activateWindow();
         });
         main.show();
+        const ServiceNotice notice(station);
         QApplication::exec();
         ran = true;
     } catch (const StationError& e) {
