@@ -31,6 +31,7 @@ struct KioskSettings {
     QString SFQYNJP = QStringLiteral("N");     // on-screen keypad with the barcode panel
     QString ZZQDSFNPFS = QStringLiteral("N");  // item-status kiosk layout
     QString BTSWCXMZLXM = QStringLiteral("0"); // excluded treatment item ids
+    int CWKXSSJ = 30; // kiosk modes: seconds until a box or the error dialog closes itself
 };
 
 // Login.INI sections read at start: card readers, insurance interface programs, other.
@@ -59,12 +60,18 @@ struct SiteSettings {
     struct Print {
         QString PDFDIR;
     };
+    // [HEALTH] FILE: the health file for whoever watches the kiosks (relative to the program
+    // folder, or absolute).
+    struct Health {
+        QString FILE = QStringLiteral("health.json");
+    };
 
     Ick ICK;
     InsuranceInterface YBJK{QString(), QStringLiteral("YYSFJK.EXE"), QStringLiteral("0")};
     InsuranceInterface TLJK{QString(), QStringLiteral("MTYYJK.EXE"), QStringLiteral("0")};
     Other OTHER;
     Print PRINT;
+    Health HEALTH;
 };
 
 // Every program-wide value of the station, and the seams through which it reaches the user,
@@ -98,6 +105,10 @@ public:
     // Set when an operation asked the application to end (a failed connection, a cancelled
     // sign-in); start-up stops and the event loop ends.
     bool terminationRequested = false;
+
+    // Set when the station was asked to stop (SIGTERM, SIGINT): the current job ends, no new
+    // one starts, and the main window closes, so the process exits with 0.
+    bool stopRequested = false;
 
     // Results of the last card read.
     QString CardNo;

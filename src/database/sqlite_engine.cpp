@@ -558,3 +558,8 @@ void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
 }
+
+bool SqliteEngine::isReadOnly() const {
+    // SQLite opens a file it may not write for reading only, without an error.
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}

@@ -8,12 +8,15 @@
 #include "core/station_error.h"
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
+#include "messages/qt_translations.h"
 #include "messages/station_printer.h"
 #include "messages/widget_dialogs.h"
 #include "platform/single_instance.h"
+#include "platform/stop_signal.h"
 #include "printing/query_result_library.h"
 #include "signin/simple_login.h"
 #include "startup/connect_database.h"
+#include "startup/health_file.h"
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
 
@@ -36,6 +39,30 @@ void setDisplayConventions() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
+// The health file of Login.INI [HEALTH] FILE becomes where the station reports its health; it
+// is written at once, so a watcher finds it as soon as the station runs.
+void InstallHealthFile(Station& station) {
+    auto file = std::make_shared<HealthFile>(station.programFile(station.site.HEALTH.FILE),
+                                             StationVersion());
+    file->write();
+    station.health = std::move(file);
+}
+
+// A stop request (SIGTERM, SIGINT): boxes still open close as if answered, and the main window
+// closes, which ends the event loop once the current job has returned to it; the kiosk looks
+// at stopRequested between its jobs.
+void RequestStop(Station& station, QWidget* main) {
+    station.stopRequested = true;
+    for (int guard = 0; guard < 20; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        modal->close();
+    }
+    if (main)
+        main->close();
+}
+
 } // namespace
 
 bool StartStation(Station& station) {
@@ -55,7 +82,15 @@ bool StartStation(Station& station) {
     } detach{dialogs};
     // The single-instance marker is held until the process ends, error dialog included.
     SingleInstance instance(StationCaption());
-    bool ran = false;
+    // Goes before the data module it shows.
+    std::unique_ptr<TfrmMain> main;
+    StopSignal stop;
+    QObject::connect(&stop, &StopSignal::received, &stop,
+                     [&station, &main] { RequestStop(station, main.get()); });
+    // TODO(setStopCheck): when BlockingSleeper::setStopCheck exists, uncomment this so that a
+    // pause ends early once a stop is requested:
+    // if (auto* s = dynamic_cast<BlockingSleeper*>(station.sleeper.get()))
+    //     s->setStopCheck([&station] { return station.stopRequested || StopSignal::arrived(); });
     try {
         setDisplayConventions();
         ReadSiteSettings(station);
@@ -65,6 +100,8 @@ bool StartStation(Station& station) {
                        BoxInformation);
             return false;
         }
+        // Only the running instance writes the health file.
+        InstallHealthFile(station);
 
         // The site's card-reader library: the station does not run without it.
         auto library = std::make_unique<CardReaderLibrary>();
@@ -87,33 +124,57 @@ bool StartStation(Station& station) {
 
         BuildReaderConfiguration(station, *db);
 
-        TfrmMain main(station, StationWindows(station, *db));
-        main.signIn = [&station, &db, &main] { return RunSimpleLogin(station, *db, &main); };
-        QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
-            if (main.isMinimized())
-                main.showNormal();
-            main.raise();
-            main.activateWindow();
+        // Asked to stop while starting: a clean end, without a main window.
+        if (station.stopRequested || StopSignal::arrived())
+            return true;
+
+        main = std::make_unique<TfrmMain>(station, StationWindows(station, *db));
+        TfrmMain* window = main.get();
+        window->signIn = [&station, &db, window] { return RunSimpleLogin(station, *db, window); };
+        QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
+            if (window->isMinimized())
+                window->showNormal();
+            window->raise();
+            window->activateWindow();
         });
-        main.show();
-        QApplication::exec();
-        ran = true;
+        window->show();
     } catch (const StationError& e) {
         station.dialogs->showErrorDialog(QStringLiteral("错误"),
                                          QStringLiteral("初始化失败！") + e.message(), QString());
         station.terminationRequested = true;
+        return false;
     } catch (const std::exception& e) {
         station.dialogs->showErrorDialog(
             QStringLiteral("错误"),
             QStringLiteral("初始化失败！") + QString::fromLocal8Bit(e.what()), QString());
         station.terminationRequested = true;
+        return false;
     }
-    return ran;
+    // The station has started; what goes wrong in its event loop is no failed start.
+    try {
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        qCritical().noquote() << QStringLiteral("the station's event loop ended with an error: ") +
+                                     QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+// CMake defines the version; a compile outside the build (the Windows sources check) has none.
+#ifndef STATION_VERSION
+#define STATION_VERSION "unknown"
+#endif
+
+QString StationVersion() {
+    return QStringLiteral(STATION_VERSION);
 }
 
 int RunStation(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle());
+    QApplication::setApplicationVersion(StationVersion());
+    LoadQtTranslations(app, QCoreApplication::applicationDirPath());
 
     Station station([](Station& s) { return std::make_unique<WidgetDialogs>(s); });
     station.programFolder = QCoreApplication::applicationDirPath();
