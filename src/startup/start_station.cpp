@@ -82,8 +82,9 @@ bool StartStation(Station& station) {
     } detach{dialogs};
     // The single-instance marker is held until the process ends, error dialog included.
     SingleInstance instance(StationCaption());
-    // Goes before the data module it shows.
+    // The main window is freed before the data module its windows work on.
     std::unique_ptr<TfrmMain> main;
+    // SIGTERM, SIGINT: the current job ends and the main window closes.
     StopSignal stop;
     QObject::connect(&stop, &StopSignal::received, &stop,
                      [&station, &main] { RequestStop(station, main.get()); });
@@ -150,6 +151,10 @@ bool StartStation(Station& station) {
         station.terminationRequested = true;
         return false;
     }
+    // A stop that came while the window opened (its first message pauses) closed it before the
+    // event loop ran, and such a close does not end a loop that starts afterwards.
+    if (station.stopRequested || StopSignal::arrived())
+        return true;
     // The station has started; what goes wrong in its event loop is no failed start.
     try {
         QApplication::exec();

@@ -7,6 +7,7 @@
 #include "support/obey_file_permissions.h"
 #include "test_support.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -60,6 +61,8 @@ class StationProcess {
 public:
     explicit StationProcess(const QString& folder) {
         QDir(folder).mkpath(QStringLiteral("tmp"));
+        // The health file a station before it left is not this one's.
+        QFile::remove(folder + QStringLiteral("/health.json"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("TMPDIR"), folder + QStringLiteral("/tmp"));
@@ -118,6 +121,22 @@ private:
     sqlite3* m_db = nullptr;
     bool m_held = false;
 };
+
+// Waits until the station runs idle: its health file, written as it starts, is written again
+// once the keep-alive has probed the database from the event loop. False when it ended first.
+bool waitUntilIdle(const ProcessSite& site, StationProcess& station) {
+    QDeadlineTimer deadline(kStartMs);
+    QString firstWrite;
+    while (!deadline.hasExpired() && station.running()) {
+        const QString written = site.health().value(QStringLiteral("writtenAt")).toString();
+        if (firstWrite.isEmpty())
+            firstWrite = written;
+        else if (written != firstWrite)
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
 
 QStringList emptyFiles(const QString& folder) {
     QStringList empty;
@@ -193,10 +212,13 @@ void TestStationProcess::failedStartEndsWithOne() {
 }
 
 // A start while the database file could only be read leaves SQLite's -wal and -shm files
-// read-only behind it; a later start, once the file is writable, must work all the same.
+// read-only behind it; a later start, once the file is writable, must work all the same. (The
+// test reads the database only when no station runs: its own connection, closing last, would
+// remove the side files and hide the fault.)
 void TestStationProcess::readOnlyStartLeavesNoLastingHarm() {
     ProcessSite site;
     const QString db = site.file(QStringLiteral("demo.db"));
+    const int before = site.sessionRows();
     const QFileDevice::Permissions writable = QFile::permissions(db);
     QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     {
@@ -210,33 +232,21 @@ void TestStationProcess::readOnlyStartLeavesNoLastingHarm() {
     QVERIFY(!(QFile::permissions(db + "-shm") & QFile::WriteOwner));
 
     QVERIFY(QFile::setPermissions(db, writable));
-    const int before = site.sessionRows();
     StationProcess second(site.station.programFolder);
     QVERIFY(second.started());
-    // Both session rows are written: the station is connected and goes on to its window.
-    QTRY_VERIFY_WITH_TIMEOUT(site.sessionRows() == before + 2 || !second.running(), kStartMs);
-    QVERIFY2(second.running(), qPrintable(second.errorOutput()));
-    QCOMPARE(site.sessionRows(), before + 2);
+    QVERIFY2(waitUntilIdle(site, second), qPrintable(second.errorOutput()));
     second.terminate();
     QVERIFY(second.finished(kStartMs));
     QCOMPARE(second.exitCode(), 0);
+    // Both session rows went in: the station was connected for writing.
+    QCOMPARE(site.sessionRows(), before + 2);
 }
 
 void TestStationProcess::stopSignalEndsARunningStationWithZero() {
     ProcessSite site;
     StationProcess station(site.station.programFolder);
     QVERIFY(station.started());
-    // The health file is there from the start ...
-    QTRY_VERIFY_WITH_TIMEOUT(!site.health().isEmpty() || !station.running(), kStartMs);
-    QVERIFY2(station.running(), qPrintable(station.errorOutput()));
-    const QString firstWrite = site.health().value(QStringLiteral("writtenAt")).toString();
-    // ... and written again once the keep-alive has probed the database from the event loop:
-    // the station is up and idle.
-    QTRY_VERIFY_WITH_TIMEOUT(site.health().value(QStringLiteral("writtenAt")).toString() !=
-                                     firstWrite ||
-                                 !station.running(),
-                             kStartMs);
-    QVERIFY2(station.running(), qPrintable(station.errorOutput()));
+    QVERIFY2(waitUntilIdle(site, station), qPrintable(station.errorOutput()));
     const QJsonObject health = site.health();
     QCOMPARE(health.value(QStringLiteral("state")).toString(), QStringLiteral("waiting"));
     QCOMPARE(health.value(QStringLiteral("databaseReachable")).toBool(), true);
