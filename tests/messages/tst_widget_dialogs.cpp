@@ -84,6 +84,7 @@ void TestWidgetDialogs::nestedBoxesAreCounted() {
     // inner one leaves the outer one showing.
     WidgetStation s(QStringLiteral("Y"), 30);
     QList<bool> showing;
+    bool innerShown = false;
     WindowWatch outer(WindowWatch::modal<TfrmMessage>(), [&](QWidget* w) {
         auto* dialog = static_cast<TfrmMessage*>(w);
         WindowWatch inner(WindowWatch::modal<QMessageBox>(), [&](QWidget* box) {
@@ -92,12 +93,13 @@ void TestWidgetDialogs::nestedBoxesAreCounted() {
         });
         dialog->Button1->click(); // no data module: the save fails with a box
         showing.append(s.station.dialogs->isShowingBox());
-        QVERIFY(inner.acted());
+        innerShown = inner.acted();
         dialog->btnOK->click();
     });
     s.show(true);
     QVERIFY(outer.acted());
     QVERIFY(!outer.forcedClose());
+    QVERIFY(innerShown);
     QCOMPARE(showing, (QList<bool>{true, true}));
     QVERIFY(!s.station.dialogs->isShowingBox());
 }
