@@ -6,6 +6,7 @@
 #include "core/settings_readers.h"
 #include "core/station.h"
 #include "core/station_error.h"
+#include "core/station_health.h"
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
 #include "messages/qt_translations.h"
@@ -120,8 +121,10 @@ bool StartStation(Station& station) {
         db->onReconnectFailed = [&station](const QString& text) { ErrorBox(station, text); };
 
         if (ConnectDatabase(station, *db, station.SystemCode, StationCaption()) ==
-            ConnectDatabaseStopped)
+            ConnectDatabaseStopped) {
+            station.health->setState(StationHealth::State::error);
             return false;
+        }
 
         BuildReaderConfiguration(station, *db);
 
@@ -140,11 +143,13 @@ bool StartStation(Station& station) {
         });
         window->show();
     } catch (const StationError& e) {
+        station.health->setState(StationHealth::State::error);
         station.dialogs->showErrorDialog(QStringLiteral("错误"),
                                          QStringLiteral("初始化失败！") + e.message(), QString());
         station.terminationRequested = true;
         return false;
     } catch (const std::exception& e) {
+        station.health->setState(StationHealth::State::error);
         station.dialogs->showErrorDialog(
             QStringLiteral("错误"),
             QStringLiteral("初始化失败！") + QString::fromLocal8Bit(e.what()), QString());

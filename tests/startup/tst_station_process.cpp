@@ -207,6 +207,8 @@ void TestStationProcess::failedStartEndsWithOne() {
     QCOMPARE(station.exitCode(), 1);
     const QString errors = station.errorOutput();
     QVERIFY2(errors.contains(reported), qPrintable(errors));
+    // A watcher of the health file sees the failure too.
+    QCOMPARE(site.health().value(QStringLiteral("state")).toString(), QStringLiteral("error"));
     if (!notReported.isEmpty())
         QVERIFY2(!errors.contains(notReported), qPrintable(errors));
 }
