@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -41,6 +42,8 @@ void WidgetDialogs::showBox(const QString& caption, const QString& text, int kin
     QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("msgBox"));
     box.setFont(MessageBoxFont());
+    // A key large enough for a finger on a kiosk's touch screen.
+    box.button(QMessageBox::Ok)->setMinimumSize(120, 48);
     box.setWindowModality(Qt::ApplicationModal);
     CloseByItselfAtKiosk(m_station, box, caption, text);
     box.exec();
