@@ -44,7 +44,15 @@ struct ProcessSite : DemoSite {
         sql(QStringLiteral("PRAGMA journal_mode=WAL;"));
     }
 
-    int sessionRows() const { return int(sessionNotes().size()); }
+    // The last session row so far; a start may also remove old rows, never newer ones.
+    qlonglong lastSessionRow() const {
+        return column("select coalesce(max(rowid), 0) from XT_XTLJ00").value(0).toLongLong();
+    }
+    int sessionRowsAfter(qlonglong row) const {
+        const QByteArray query =
+            "select count(*) from XT_XTLJ00 where rowid > " + QByteArray::number(row);
+        return column(query.constData()).value(0).toInt();
+    }
 
     QString file(const QString& name) const { return station.programFile(name); }
 
@@ -220,7 +228,7 @@ void TestStationProcess::failedStartEndsWithOne() {
 void TestStationProcess::readOnlyStartLeavesNoLastingHarm() {
     ProcessSite site;
     const QString db = site.file(QStringLiteral("demo.db"));
-    const int before = site.sessionRows();
+    const qlonglong before = site.lastSessionRow();
     const QFileDevice::Permissions writable = QFile::permissions(db);
     QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     {
@@ -241,7 +249,7 @@ void TestStationProcess::readOnlyStartLeavesNoLastingHarm() {
     QVERIFY(second.finished(kStartMs));
     QCOMPARE(second.exitCode(), 0);
     // Both session rows went in: the station was connected for writing.
-    QCOMPARE(site.sessionRows(), before + 2);
+    QCOMPARE(site.sessionRowsAfter(before), 2);
 }
 
 void TestStationProcess::stopSignalEndsARunningStationWithZero() {
