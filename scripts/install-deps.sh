@@ -5,6 +5,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql
     nettle-dev libsqlite3-dev sqlite3
+    qt6-translations-l10n
     xvfb xauth fonts-wqy-zenhei poppler-utils espeak-ng python3-sqlglot
     g++-mingw-w64-x86-64-posix
     libsystemd-dev systemd dpkg-dev file cage xwayland qt6-wayland xdotool

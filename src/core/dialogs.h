@@ -15,4 +15,7 @@ public:
     // The detailed error dialog (title, short message, details).
     virtual void showErrorDialog(const QString& title, const QString& text,
                                  const QString& details) = 0;
+    // True while a box or the error dialog is open. Timers that would open another box (the
+    // keep-alive, the kiosk's polling) skip their tick meanwhile, so boxes never nest.
+    virtual bool isShowingBox() const { return false; }
 };

@@ -73,6 +73,11 @@ void ReadKioskSettings(Station& station) {
     k.KXBXSCW = read("KXBXSCW", defaults.KXBXSCW);
     if (!IsDigits(k.BLXXSJ))
         k.BLXXSJ = defaults.BLXXSJ;
+    // Seconds a box waits at a kiosk before it closes itself; nothing sensible below 1 s.
+    const QString boxSeconds = read("CWKXSSJ", QString());
+    k.CWKXSSJ = IsDigits(boxSeconds) ? ReadWholeNumber(boxSeconds, 0) : 0;
+    if (k.CWKXSSJ < 1)
+        k.CWKXSSJ = defaults.CWKXSSJ;
 }
 
 namespace {
@@ -117,6 +122,9 @@ void ReadSiteSettings(Station& station) {
     s.TLJK = readInterface(QStringLiteral("TLJK"), QStringLiteral("MTYYJK.EXE"));
 
     s.PRINT.PDFDIR = ini.value(QStringLiteral("PRINT"), QStringLiteral("PDFDIR"));
+    s.HEALTH.FILE = ini.value(QStringLiteral("HEALTH"), QStringLiteral("FILE"), s.HEALTH.FILE);
+    if (s.HEALTH.FILE.isEmpty())
+        s.HEALTH.FILE = SiteSettings::Health().FILE;
 
     s.OTHER.CSBB = ini.value(QStringLiteral("OTHER"), QStringLiteral("CSBB"), QStringLiteral("N"));
     // The disclaimer is written once: its presence in the current folder stops a second write.

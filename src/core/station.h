@@ -32,6 +32,7 @@ struct KioskSettings {
     QString ZZQDSFNPFS = QStringLiteral("N");  // item-status kiosk layout
     QString BTSWCXMZLXM = QStringLiteral("0"); // excluded treatment item ids
     QString KXBXSCW = QStringLiteral("N");     // kiosk: "Y" shows nothing while no card is there
+    int CWKXSSJ = 30; // kiosk modes: seconds until a box or the error dialog closes itself
 };
 
 // Login.INI sections read at start: card readers, insurance interface programs, other.
@@ -60,12 +61,18 @@ struct SiteSettings {
     struct Print {
         QString PDFDIR;
     };
+    // [HEALTH] FILE: the health file for whoever watches the kiosks (relative to the program
+    // folder, or absolute).
+    struct Health {
+        QString FILE = QStringLiteral("health.json");
+    };
 
     Ick ICK;
     InsuranceInterface YBJK{QString(), QStringLiteral("YYSFJK.EXE"), QStringLiteral("0")};
     InsuranceInterface TLJK{QString(), QStringLiteral("MTYYJK.EXE"), QStringLiteral("0")};
     Other OTHER;
     Print PRINT;
+    Health HEALTH;
 };
 
 // Every program-wide value of the station, and the seams through which it reaches the user,
@@ -101,6 +108,10 @@ public:
     bool terminationRequested = false;
     // Set when the station was asked to stop (SIGTERM, the window closing): the current print
     // job ends, the remaining ones are left for the next visit, and the program exits.
+    bool stopRequested = false;
+
+    // Set when the station was asked to stop (SIGTERM, SIGINT): the current job ends, no new
+    // one starts, and the main window closes, so the process exits with 0.
     bool stopRequested = false;
 
     // Results of the last card read.

@@ -5,6 +5,7 @@
 #include "database/oracle_engine.h"
 #include "database/query.h"
 #include "database/sqlite_engine.h"
+#include "database/sqlite_side_files.h"
 
 #include <QDir>
 
@@ -83,6 +84,7 @@ void Connection::open() {
         options.password = password;
         options.busyTimeoutMs = m_busyTimeoutMs;
         options.clock = [this]() { return now(); };
+        RestoreSideFilePermissions(options.path);
         m_engine = SqliteEngine::open(options);
     } else {
         m_engine = OracleEngine::open(server, user, password, param(QStringLiteral("ODBC DRIVER")));
@@ -111,6 +113,10 @@ bool Connection::isEmbedded() const {
 
 bool Connection::inTransaction() const {
     return m_engine && m_engine->inTransaction();
+}
+
+bool Connection::isReadOnly() const {
+    return m_engine && m_engine->isReadOnly();
 }
 
 QDateTime Connection::now() const {

@@ -84,6 +84,9 @@ public:
     bool isEmbedded() const;
     // True while a transaction started by a writing statement waits for Commit or RollBack.
     bool inTransaction() const;
+    // True while open on a database it can only read (the embedded engine on a file it may not
+    // write); nothing written on it can be committed.
+    bool isReadOnly() const;
 
     // Source of "sysdate" on the embedded engine (the server's clock on Oracle). Unset or
     // giving an invalid time: the computer's local time.

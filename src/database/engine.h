@@ -18,6 +18,9 @@ public:
     // Rolls back what is not committed and closes the session. Never raises.
     virtual void close() = 0;
     virtual bool isEmbedded() const = 0;
+    // True when the session can only read (the embedded engine fell back to reading a file it
+    // may not write). A server session is never read-only here.
+    virtual bool isReadOnly() const { return false; }
     virtual sqlite3* sqliteHandle() const { return nullptr; }
     // Rows the last writing statement (insert, update, delete) changed; -1 when not known.
     virtual int rowsAffected() const { return -1; }

@@ -562,3 +562,8 @@ void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData
 int SqliteEngine::rowsAffected() const {
     return m_db ? sqlite3_changes(m_db) : -1;
 }
+
+bool SqliteEngine::isReadOnly() const {
+    // SQLite opens a file it may not write for reading only, without an error.
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}

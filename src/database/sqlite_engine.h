@@ -43,6 +43,7 @@ public:
     bool inTransaction() const override;
     void close() override;
     bool isEmbedded() const override { return true; }
+    bool isReadOnly() const override;
     sqlite3* sqliteHandle() const override { return m_db; }
     int rowsAffected() const override;
 

@@ -2,6 +2,8 @@
 
 #include "core/station.h"
 #include "core/station_error.h"
+#include "core/station_health.h"
+#include "database/sqlite_side_files.h"
 
 namespace {
 
@@ -54,20 +56,39 @@ Connection* TfrmDB::connectionByAlias(const QString& alias) {
 }
 
 void TfrmDB::Timer1Timer() {
+    // A box is open (perhaps this tick's own from last time): its loop dispatches the timer, and
+    // a failing probe would open another box over it. The tick comes again when it is closed.
+    if (m_station.dialogs && m_station.dialogs->isShowingBox())
+        return;
+    bool reachable = false;
     try {
         qryGeneral.close();
         qryGeneral.clear();
         qryGeneral.add(kKeepAliveProbe);
         qryGeneral.open();
-        return;
+        reachable = true;
     } catch (const StationError&) {
     }
-    // The probe failed: reconnect with the parameters the connection holds.
     try {
-        DBHis.close();
-        DBHis.open();
+        if (!reachable) {
+            // The probe failed: reconnect with the parameters the connection holds.
+            DBHis.close();
+            DBHis.open();
+            reachable = true;
+        } else if (DBHis.isReadOnly() && DatabaseFileWritable(DBHis.embeddedPath())) {
+            // Connected to a file it could not write when it opened; it can now, so it opens
+            // again for writing rather than go on counting nothing.
+            DBHis.close();
+            DBHis.open();
+        }
     } catch (const StationError& e) {
+        reachable = false;
+        if (m_station.health)
+            m_station.health->setDatabase(false, false);
         if (onReconnectFailed)
             onReconnectFailed(e.message());
+        return;
     }
+    if (m_station.health)
+        m_station.health->setDatabase(reachable, reachable && !DBHis.isReadOnly());
 }

@@ -50,7 +50,10 @@ public slots:
     // Keep-alive: probes DBHis with kKeepAliveProbe on qryGeneral; when that fails,
     // closes DBHis and opens it again with the parameters it holds. A failing reopen is passed
     // to onReconnectFailed with the error's text (the start-up shows it in an error box) and
-    // tried again at the next tick.
+    // tried again at the next tick. A connection that could only read its database file opens
+    // again once the file and its folder are writable. The outcome goes to station.health
+    // (reachable, writable). While a box is open the tick does nothing, so the keep-alive never
+    // opens a box over another.
     void Timer1Timer();
 
 public:

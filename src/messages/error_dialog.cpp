@@ -7,6 +7,7 @@
 #include "messages/message_helpers.h"
 #include "messages/songti_font.h"
 #include "messages/station_printer.h"
+#include "messages/unattended_boxes.h"
 #include "platform/text_utils.h"
 
 #include <QApplication>
@@ -185,6 +186,7 @@ void ShowErrorDialog(Station& station, TfrmDB* db, StationPrinter* printer, cons
     dialog.setWindowTitle(title.isEmpty() ? ApplicationTitle() : title);
     dialog.MemoMsg->setPlainText(ErrorDialogShortMessage(text));
     dialog.setDetails(ErrorDialogDetails(text, detail));
+    CloseByItselfAtKiosk(station, dialog, dialog.windowTitle(), text);
     dialog.exec();
 }
 

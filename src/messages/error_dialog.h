@@ -51,7 +51,8 @@ private:
     QString m_details;
 };
 
-// Creates the error dialog, fills it, shows it modally and frees it.
+// Creates the error dialog, fills it, shows it modally and frees it. In the kiosk modes it
+// closes itself after a time (messages/unattended_boxes.h).
 void ShowErrorDialog(Station& station, TfrmDB* db, StationPrinter* printer, const QString& title,
                      const QString& text, const QString& detail);
 

@@ -14,6 +14,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // The PC's own address, as the session rows record it.
@@ -59,10 +61,10 @@ void rollBackQuietly(Query& query) {
 }
 
 // Inserts a session row into the table on the query's connection and commits; on failure rolls
-// back.
+// back and, when error is given, leaves the database's message there.
 bool writeSessionRow(Query& query, Station& station, const QString& table,
                      const QString& systemCode, const ServerSession& session,
-                     const QString& caption, const QString& note) {
+                     const QString& caption, const QString& note, QString* error = nullptr) {
     query.clear();
     query.add(startup_statements::sessionRowInsert(table));
     bindSessionRow(query, station, systemCode, session, caption, note);
@@ -71,10 +73,33 @@ bool writeSessionRow(Query& query, Station& station, const QString& table,
         query.close();
         ExecSqlOn(query, QStringLiteral("Commit"));
         return true;
-    } catch (const StationError&) {
+    } catch (const StationError& e) {
         rollBackQuietly(query);
+        if (error)
+            *error = e.message();
         return false;
     }
+}
+
+// A session row that could not be written because the database is held by another writer or
+// can only be read is not a missing right: the message says which, with the database's own
+// words, so that whoever restarts the station knows what to mend. Empty for any other cause.
+QString sessionRowBlocked(const QString& error) {
+    static const QStringList locked = {QStringLiteral("database is locked"),
+                                       QStringLiteral("database table is locked"),
+                                       QStringLiteral("ORA-00054")};
+    static const QStringList readOnly = {QStringLiteral("readonly database"),
+                                         QStringLiteral("read-only"), QStringLiteral("ORA-16000")};
+    auto mentions = [&error](const QStringList& texts) {
+        return std::any_of(texts.begin(), texts.end(), [&error](const QString& text) {
+            return error.contains(text, Qt::CaseInsensitive);
+        });
+    };
+    if (mentions(locked))
+        return QStringLiteral("数据库被其他程序锁定，无法写入连接记录，请稍后重新启动！") + error;
+    if (mentions(readOnly))
+        return QStringLiteral("数据库只读，无法写入连接记录，请检查数据库的写权限！") + error;
+    return QString();
 }
 
 // A schema name goes into the statement text as an identifier: only a plain Oracle name is
@@ -170,9 +195,12 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
                                   QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！");
     if (!isPlainIdentifier(schema))
         return fail(station, caption, noInsertRight);
+    QString rowError;
     if (!writeSessionRow(db.Query1, station, schema + QStringLiteral(".XT_XTLJ00"), systemCode,
-                         session, caption, firstNote))
-        return fail(station, caption, noInsertRight);
+                         session, caption, firstNote, &rowError)) {
+        const QString blocked = sessionRowBlocked(rowError);
+        return fail(station, caption, blocked.isEmpty() ? noInsertRight : blocked);
+    }
 
     // 7-9. The schema password: pair form in SJKKL0, or the old form in SJKMM0 (a table
     // without SJKKL0 reads the old column under the new name).
@@ -244,8 +272,8 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
     const QString mainNote = userName + QStringLiteral("@0:0");
     session = readServerSession(db.QryCmd);
     if (!writeSessionRow(db.QryCmd, station, QStringLiteral("XT_XTLJ00"), systemCode, session,
-                         caption, mainNote))
-        return fail(station, caption, QString());
+                         caption, mainNote, &rowError))
+        return fail(station, caption, sessionRowBlocked(rowError));
 
     // Old session rows go now and then, outside the busy hours.
     if (ShouldCleanSessionRows(station.clock->now().toString(QStringLiteral("HH:mm:ss")))) {

@@ -6,15 +6,19 @@
 #include "core/settings_readers.h"
 #include "core/station.h"
 #include "core/station_error.h"
+#include "core/station_health.h"
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
+#include "messages/qt_translations.h"
 #include "messages/station_printer.h"
 #include "messages/widget_dialogs.h"
 #include "platform/single_instance.h"
+#include "platform/stop_signal.h"
 #include "printing/print_reconcile.h"
 #include "printing/query_result_library.h"
 #include "signin/simple_login.h"
 #include "startup/connect_database.h"
+#include "startup/health_file.h"
 #include "startup/main_window.h"
 #include "startup/service_notice.h"
 #include "startup/station_windows.h"
@@ -38,6 +42,30 @@ void setDisplayConventions() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
+// The health file of Login.INI [HEALTH] FILE becomes where the station reports its health; it
+// is written at once, so a watcher finds it as soon as the station runs.
+void InstallHealthFile(Station& station) {
+    auto file = std::make_shared<HealthFile>(station.programFile(station.site.HEALTH.FILE),
+                                             StationVersion());
+    file->write();
+    station.health = std::move(file);
+}
+
+// A stop request (SIGTERM, SIGINT): boxes still open close as if answered, and the main window
+// closes, which ends the event loop once the current job has returned to it; the kiosk looks
+// at stopRequested between its jobs.
+void RequestStop(Station& station, QWidget* main) {
+    station.stopRequested = true;
+    for (int guard = 0; guard < 20; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        modal->close();
+    }
+    if (main)
+        main->close();
+}
+
 } // namespace
 
 bool StartStation(Station& station) {
@@ -57,7 +85,18 @@ bool StartStation(Station& station) {
     } detach{dialogs};
     // The single-instance marker is held until the process ends, error dialog included.
     SingleInstance instance(StationCaption());
-    bool ran = false;
+    // The main window is freed before the data module its windows work on.
+    std::unique_ptr<TfrmMain> main;
+    // Ready and alive for the service manager while the window runs.
+    std::unique_ptr<ServiceNotice> notice;
+    // SIGTERM, SIGINT: the current job ends and the main window closes.
+    StopSignal stop;
+    QObject::connect(&stop, &StopSignal::received, &stop,
+                     [&station, &main] { RequestStop(station, main.get()); });
+    // A pause ends early once a stop is requested.
+    if (auto* sleeper = dynamic_cast<BlockingSleeper*>(station.sleeper.get()))
+        sleeper->setStopCheck(
+            [&station] { return station.stopRequested || StopSignal::arrived(); });
     try {
         setDisplayConventions();
         ReadSiteSettings(station);
@@ -67,6 +106,8 @@ bool StartStation(Station& station) {
                        BoxInformation);
             return false;
         }
+        // Only the running instance writes the health file.
+        InstallHealthFile(station);
 
         // The site's card-reader library: the station does not run without it.
         auto library = std::make_unique<CardReaderLibrary>();
@@ -84,41 +125,73 @@ bool StartStation(Station& station) {
         db->onReconnectFailed = [&station](const QString& text) { ErrorBox(station, text); };
 
         if (ConnectDatabase(station, *db, station.SystemCode, StationCaption()) ==
-            ConnectDatabaseStopped)
+            ConnectDatabaseStopped) {
+            station.health->setState(StationHealth::State::error);
             return false;
+        }
 
         BuildReaderConfiguration(station, *db);
         // Claims that a station ended in the middle of a print left behind are given back.
         ReconcilePrintJournal(station, db->DBHis);
 
-        TfrmMain main(station, StationWindows(station, *db));
-        main.signIn = [&station, &db, &main] { return RunSimpleLogin(station, *db, &main); };
-        QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
-            if (main.isMinimized())
-                main.showNormal();
-            main.raise();
-            main.activateWindow();
+        // Asked to stop while starting: a clean end, without a main window.
+        if (station.stopRequested || StopSignal::arrived())
+            return true;
+
+        main = std::make_unique<TfrmMain>(station, StationWindows(station, *db));
+        TfrmMain* window = main.get();
+        window->signIn = [&station, &db, window] { return RunSimpleLogin(station, *db, window); };
+        QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
+            if (window->isMinimized())
+                window->showNormal();
+            window->raise();
+            window->activateWindow();
         });
-        main.show();
-        const ServiceNotice notice(station);
-        QApplication::exec();
-        ran = true;
+        window->show();
+        notice = std::make_unique<ServiceNotice>(station);
     } catch (const StationError& e) {
+        station.health->setState(StationHealth::State::error);
         station.dialogs->showErrorDialog(QStringLiteral("错误"),
                                          QStringLiteral("初始化失败！") + e.message(), QString());
         station.terminationRequested = true;
+        return false;
     } catch (const std::exception& e) {
+        station.health->setState(StationHealth::State::error);
         station.dialogs->showErrorDialog(
             QStringLiteral("错误"),
             QStringLiteral("初始化失败！") + QString::fromLocal8Bit(e.what()), QString());
         station.terminationRequested = true;
+        return false;
     }
-    return ran;
+    // A stop that came while the window opened (its first message pauses) closed it before the
+    // event loop ran, and such a close does not end a loop that starts afterwards.
+    if (station.stopRequested || StopSignal::arrived())
+        return true;
+    // The station has started; what goes wrong in its event loop is no failed start.
+    try {
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        qCritical().noquote() << QStringLiteral("the station's event loop ended with an error: ") +
+                                     QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+// CMake defines the version; a compile outside the build (the Windows sources check) has none.
+#ifndef STATION_VERSION
+#define STATION_VERSION "unknown"
+#endif
+
+QString StationVersion() {
+    return QStringLiteral(STATION_VERSION);
 }
 
 int RunStation(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle());
+    QApplication::setApplicationVersion(StationVersion());
+    LoadQtTranslations(app, QCoreApplication::applicationDirPath());
 
     Station station([](Station& s) { return std::make_unique<WidgetDialogs>(s); });
     station.programFolder = QCoreApplication::applicationDirPath();

@@ -1,9 +1,12 @@
 #include "core/station_error.h"
+#include "core/station_health.h"
 #include "database/sql_helpers.h"
 #include "database/sqlite_engine.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
 #include "db_test_support.h"
+#include "messages/message_helpers.h"
+#include "support/obey_file_permissions.h"
 #include "support/test_station.h"
 #include "test_support.h"
 
@@ -38,6 +41,8 @@ private slots:
     void keepAliveBeforeConnecting();
     void keepAliveReconnects();
     void keepAliveReportsAndRecovers();
+    void keepAliveNeverNestsBoxes();
+    void keepAliveReopensAReadOnlyConnection();
 };
 
 void TestDataModule::objectsAsDeclared() {
@@ -243,6 +248,98 @@ void TestDataModule::keepAliveReportsAndRecovers() {
     QCOMPARE(reported.size(), 3);
     QVERIFY(db.DBHis.isOpen());
     QCOMPARE(QueryValue(db, "select count(*) from XT_XTCS00"), QStringLiteral("3"));
+}
+
+void TestDataModule::keepAliveNeverNestsBoxes() {
+    TestDatabase tdb(kParams);
+    TestStation station;
+    RecordingDialogs* dialogs = station.recordedDialogs();
+    TfrmDB db(station, tdb.dir.path());
+    db.Timer1.stop();
+    // As the start-up connects it: a failing reconnect shows an error box.
+    db.onReconnectFailed = [&station](const QString& text) { ErrorBox(station, text); };
+    tdb.configure(db.DBHis);
+    db.DBHis.open();
+    const QString away = tdb.path + ".away";
+    QVERIFY(QFile::rename(tdb.path, away));
+    SqliteEngine::checkFilesAtNextStatement();
+    // While a box is up its loop goes on dispatching the keep-alive's timer.
+    int ticksUnderABox = 0;
+    dialogs->onShow = [&](const RecordingDialogs::Box&) {
+        for (int tick = 0; tick < 3; ++tick, ++ticksUnderABox)
+            db.Timer1Timer();
+    };
+    db.Timer1Timer();
+    QCOMPARE(ticksUnderABox, 3);
+    QCOMPARE(dialogs->boxes.size(), 1);
+    QCOMPARE(dialogs->mostOpenAtOnce, 1);
+    QVERIFY(!station.health->databaseReachable());
+    // The box was closed: the next tick may show one again, still one at a time.
+    db.Timer1Timer();
+    QCOMPARE(dialogs->boxes.size(), 2);
+    QCOMPARE(dialogs->mostOpenAtOnce, 1);
+
+    // A box that another part opened (a kiosk's) is up: the tick does nothing at all.
+    dialogs->onShow = nullptr;
+    dialogs->showingBox = true;
+    QVERIFY(QFile::rename(away, tdb.path));
+    StatementLog::instance().clear();
+    db.Timer1Timer();
+    QCOMPARE(StatementLog::instance().size(), 0);
+    QVERIFY(!db.DBHis.isOpen());
+    QCOMPARE(dialogs->boxes.size(), 2);
+    // Closed: the tick reconnects and says so.
+    dialogs->showingBox = false;
+    db.Timer1Timer();
+    QVERIFY(db.DBHis.isOpen());
+    QCOMPARE(dialogs->boxes.size(), 2);
+    QVERIFY(station.health->databaseReachable());
+    QVERIFY(station.health->databaseWritable());
+}
+
+void TestDataModule::keepAliveReopensAReadOnlyConnection() {
+    ObeyFilePermissions obey;
+    if (!obey.effective())
+        QSKIP("running as root without a way to meet file permissions");
+    TestDatabase tdb(kParams);
+    TestStation station;
+    TfrmDB db(station, tdb.dir.path());
+    db.Timer1.stop();
+    tdb.configure(db.DBHis);
+    db.DBHis.open();
+    QVERIFY(!db.DBHis.isReadOnly());
+    // The database file is swapped for a read-only copy.
+    const QString copy = tdb.path + ".copy";
+    QVERIFY(QFile::copy(tdb.path, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::remove(tdb.path));
+    QVERIFY(QFile::rename(copy, tdb.path));
+    SqliteEngine::checkFilesAtNextStatement();
+    // The keep-alive reconnects, and all it gets is a connection that can only read.
+    db.Timer1Timer();
+    QVERIFY(db.DBHis.isOpen());
+    QVERIFY(db.DBHis.isReadOnly());
+    QVERIFY(station.health->databaseReachable());
+    QVERIFY(!station.health->databaseWritable());
+    const QString refused =
+        errorOf([&] { ExecSql(db, "insert into XT_XTCS00(NAME00,VALUE0) values('A','1')"); });
+    QVERIFY2(refused.contains("readonly"), qPrintable(refused));
+    ExecSql(db, "RollBack");
+    // As long as the file stays read-only, so does the connection.
+    db.Timer1Timer();
+    QVERIFY(db.DBHis.isReadOnly());
+
+    // The file is writable again: the next tick opens it for writing.
+    QVERIFY(QFile::setPermissions(tdb.path, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther));
+    db.Timer1Timer();
+    QVERIFY(db.DBHis.isOpen());
+    QVERIFY(!db.DBHis.isReadOnly());
+    QVERIFY(station.health->databaseWritable());
+    ExecSql(db, "insert into XT_XTCS00(NAME00,VALUE0) values('A','1')");
+    ExecSql(db, "Commit");
+    QCOMPARE(QueryValue(db, "select count(*) from XT_XTCS00"), QStringLiteral("4"));
+    QVERIFY(station.recordedDialogs()->boxes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

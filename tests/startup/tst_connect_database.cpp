@@ -2,8 +2,10 @@
 #include "database/statement_log.h"
 #include "demo_site.h"
 #include "startup/connect_database.h"
+#include "support/obey_file_permissions.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 class TestConnectDatabase : public QObject {
     Q_OBJECT
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void oldFormFallbacks();
     void pairTextNotHexadecimalEndsStartUp();
     void secondSessionRowRefusedEndsSilently();
+    void lockedOrReadOnlyIsNoMissingRight_data();
+    void lockedOrReadOnlyIsNoMissingRight();
     void noSystemRowEndsSilently();
     void oldSessionRowsCleanedOutsideBusyHours();
     void sessionCleanupGate_data();
@@ -197,6 +201,53 @@ void TestConnectDatabase::secondSessionRowRefusedEndsSilently() {
     QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
     QCOMPARE(site.sessionNotes().size(), before + 1);
     QVERIFY(!db.DBHis.inTransaction());
+}
+
+void TestConnectDatabase::lockedOrReadOnlyIsNoMissingRight_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("another writer holds the database")
+        << "locked"
+        << "数据库被其他程序锁定，无法写入连接记录，请稍后重新启动！database is locked";
+    QTest::newRow("database file read-only") << "readonly"
+                                             << "数据库只读，无法写入连接记录，请检查数据库的写权限"
+                                                "！attempt to write a readonly database";
+    QTest::newRow("insert refused")
+        << "right"
+        << "用户@first 对kx_Hospital.XT_XTLJ00 没有Insert权限，请系统管理员赋权！";
+}
+
+void TestConnectDatabase::lockedOrReadOnlyIsNoMissingRight() {
+    QFETCH(QString, cause);
+    QFETCH(QString, message);
+    ObeyFilePermissions obey;
+    if (!obey.effective())
+        QSKIP("running as root without a way to meet file permissions");
+    DemoSite site;
+    site.sql(QStringLiteral("PRAGMA journal_mode=WAL;"));
+    message.replace(QStringLiteral("@first"), site.station.keys.FirstName);
+    sqlite3* writer = nullptr;
+    if (cause == QLatin1String("locked")) {
+        QCOMPARE(sqlite3_open(site.dbPath.toUtf8().constData(), &writer), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    if (cause == QLatin1String("readonly"))
+        QVERIFY(QFile::setPermissions(site.dbPath, QFile::ReadOwner | QFile::ReadGroup));
+    if (cause == QLatin1String("right"))
+        site.sql(QStringLiteral("create trigger no_right before insert on XT_XTLJ00 "
+                                "begin select raise(abort, 'insufficient privileges'); end;"));
+    TfrmDB db(site.station, site.station.programFolder);
+    db.Database1.setBusyTimeout(200); // the other writer is not waited for the full 3 s
+    const int result =
+        ConnectDatabase(site.station, db, QStringLiteral("A"), QStringLiteral("检验自助取单"));
+    if (writer) {
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+    }
+    QCOMPARE(result, -2);
+    const auto& boxes = site.station.recordedDialogs()->boxes;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, message);
 }
 
 void TestConnectDatabase::noSystemRowEndsSilently() {

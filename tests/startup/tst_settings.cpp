@@ -32,6 +32,8 @@ private Q_SLOTS:
     void kioskDefaultsWithoutFile();
     void kioskValues_data();
     void kioskValues();
+    void kioskBoxSeconds_data();
+    void kioskBoxSeconds();
     void wholeNumbers_data();
     void wholeNumbers();
     void siteDefaultsWithoutFile();
@@ -156,6 +158,7 @@ void TestSettings::kioskDefaultsWithoutFile() {
     QCOMPARE(k.SFQYNJP, QStringLiteral("N"));
     QCOMPARE(k.ZZQDSFNPFS, QStringLiteral("N"));
     QCOMPARE(k.BTSWCXMZLXM, QStringLiteral("0"));
+    QCOMPARE(k.CWKXSSJ, 30);
     QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
 }
 
@@ -204,6 +207,30 @@ void TestSettings::kioskValues() {
     QCOMPARE(site.station.kiosk.JYJK, QStringLiteral("TOHIS"));
 }
 
+void TestSettings::kioskBoxSeconds_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("missing") << "" << 30;
+    QTest::newRow("set") << "CWKXSSJ=5" << 5;
+    QTest::newRow("leading zeros") << "CWKXSSJ=010" << 10;
+    // A box that closes at once, or a text, would leave no time to read it: the default.
+    QTest::newRow("zero") << "CWKXSSJ=0" << 30;
+    QTest::newRow("negative") << "CWKXSSJ=-5" << 30;
+    QTest::newRow("fraction") << "CWKXSSJ=2.5" << 30;
+    QTest::newRow("text") << "CWKXSSJ=long" << 30;
+    QTest::newRow("too many digits") << "CWKXSSJ=99999999999999999999" << 30;
+}
+
+void TestSettings::kioskBoxSeconds() {
+    QFETCH(QString, line);
+    Site site;
+    site.station.kiosk.CWKXSSJ = 7; // a stale value must be replaced
+    QVERIFY(writeGbk(site.station.programFile(QStringLiteral("LIS.INI")),
+                     QStringLiteral("[ZZQD]\n") + line + QStringLiteral("\n")));
+    ReadKioskSettings(site.station);
+    QTEST(site.station.kiosk.CWKXSSJ, "seconds");
+}
+
 void TestSettings::wholeNumbers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
@@ -246,6 +273,7 @@ void TestSettings::siteDefaultsWithoutFile() {
     QCOMPARE(s.TLJK.EXE, QStringLiteral("MTYYJK.EXE"));
     QCOMPARE(s.TLJK.COMIN, QStringLiteral("0"));
     QCOMPARE(s.OTHER.CSBB, QStringLiteral("N"));
+    QCOMPARE(s.HEALTH.FILE, QStringLiteral("health.json"));
     QVERIFY(!QFile::exists(site.station.currentFile(QStringLiteral("csbb.ini"))));
 }
 
@@ -254,7 +282,8 @@ void TestSettings::siteValues() {
     QVERIFY(writeGbk(site.station.programFile(QStringLiteral("Login.INI")),
                      QStringLiteral("[ICK]\nCOM=1;2\nICKJ=MW-RD-SD;KX-NH-YKT;\nBRKL=ALL\n"
                                     "COMIN=1\nCWXSFS=1\n[YBJK]\nDIR=D:\\医保\\交换\n"
-                                    "[TLJK]\nEXE=other.exe\nCOMIN=0\n")));
+                                    "[TLJK]\nEXE=other.exe\nCOMIN=0\n"
+                                    "[HEALTH]\nFILE=/var/lib/lis/kiosk3.json\n")));
     ReadSiteSettings(site.station);
     const SiteSettings& s = site.station.site;
     QCOMPARE(s.ICK.COM, QStringLiteral("1;2;"));
@@ -265,6 +294,7 @@ void TestSettings::siteValues() {
     QCOMPARE(s.YBJK.COMIN, QStringLiteral("1")); // default taken from [ICK] COMIN
     QCOMPARE(s.TLJK.EXE, QStringLiteral("other.exe"));
     QCOMPARE(s.TLJK.COMIN, QStringLiteral("0")); // its own value wins
+    QCOMPARE(s.HEALTH.FILE, QStringLiteral("/var/lib/lis/kiosk3.json"));
 }
 
 void TestSettings::disclaimerWrittenOnce() {
