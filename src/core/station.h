@@ -106,12 +106,10 @@ public:
     // Set when an operation asked the application to end (a failed connection, a cancelled
     // sign-in); start-up stops and the event loop ends.
     bool terminationRequested = false;
-    // Set when the station was asked to stop (SIGTERM, the window closing): the current print
-    // job ends, the remaining ones are left for the next visit, and the program exits.
-    bool stopRequested = false;
 
-    // Set when the station was asked to stop (SIGTERM, SIGINT): the current job ends, no new
-    // one starts, and the main window closes, so the process exits with 0.
+    // Set when the station was asked to stop (SIGTERM, SIGINT): the current job ends, the
+    // remaining ones are left for the next visit, no new one starts, and the main window
+    // closes, so the process exits with 0.
     bool stopRequested = false;
 
     // Results of the last card read.
