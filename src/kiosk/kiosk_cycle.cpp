@@ -25,8 +25,11 @@
 using namespace kiosk_statements;
 
 void TfrmJY_ZZQD::RunCardCycle(CycleTrigger trigger) {
-    // A cycle never starts inside another (a touch queued during a pause, for example).
-    if (m_cycleRunning)
+    // A cycle never starts inside another (a touch queued during a pause, for example), nor
+    // under an open box: a tick that falls due while one waits would open a second.
+    if (m_cycleRunning || m_station.stopRequested)
+        return;
+    if (trigger == CycleTrigger::tick && m_station.dialogs->isShowingBox())
         return;
     // With a broken lookup setting the kiosk serves nobody: a touch or Enter is told so, a
     // tick leaves the standing notice as it is.

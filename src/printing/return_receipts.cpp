@@ -113,6 +113,14 @@ bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestin
         qry2.close();
         qry2.open();
     } catch (const std::exception&) {
+        // A database error ends the receipts: the one in hand and those after it did not
+        // print (a claim that could not be made printed nothing).
+        if (failed) {
+            for (; !qry2.eof(); qry2.next()) {
+                if (!qry2.asText(QStringLiteral("TXM000")).trimmed().isEmpty())
+                    ++*failed;
+            }
+        }
         return false;
     }
     return result;
