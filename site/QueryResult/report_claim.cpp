@@ -39,8 +39,7 @@ Binds ReportClaim::binds() const {
 
 ReportClaim::Outcome ReportClaim::make() {
     using namespace print_claims;
-    const int changed =
-        commitUpdate(m_db, m_limited ? kReportClaim : kStaffReportClaim, binds());
+    const int changed = commitUpdate(m_db, m_limited ? kReportClaim : kStaffReportClaim, binds());
     // A connection that cannot count rows leaves the claim as made, as printing always was.
     if (changed == 0)
         return Outcome::refused;
@@ -51,6 +50,11 @@ ReportClaim::Outcome ReportClaim::make() {
 
 void ReportClaim::markPrinted() {
     m_journal.append(m_job, PrintJournal::Step::printed, kind(), m_runDate, m_specimenNo);
+    // The count stands whatever becomes of the status: a report left at "6" still counts.
+    try {
+        commitUpdate(m_db, print_claims::kReportPrinted, binds());
+    } catch (const DatabaseError&) {
+    }
 }
 
 void ReportClaim::giveBack() {

@@ -21,7 +21,8 @@ public:
     // below it (another station got there first, or the limit is reached). Raises
     // DatabaseError when the claim cannot be made (nothing is then claimed).
     Outcome make();
-    // The job reached the printer or its file whole.
+    // The job reached the printer or its file whole: noted in the journal, and the report's
+    // status "6" becomes "8" (committed; a failure there leaves the count standing).
     void markPrinted();
     // Lowers the count again and commits. Raises DatabaseError when that fails: the journal
     // still shows the claim, and the station gives it back when it next starts.

@@ -5,7 +5,8 @@
 // the print count only on rows still below the hospital's limit (JY_BGDZDDYCS), so of two
 // stations serving the same patient at once only one gets the rows, and the other (zero rows
 // changed) prints nothing. A staff desk's reports are not limited. Giving back lowers the same
-// rows again and returns a report's status from "8" to "6" when its count goes back to 0.
+// rows again. A report's status moves from "6" (ready) to "8" (printed) only once it has
+// printed, so a claim given back leaves the status as it was.
 //
 // The report library stand-in claims reports, the station claims receipts, and the station's
 // start-up gives back the claims its print journal shows unsettled. Only QtCore is used here:
@@ -19,28 +20,27 @@ namespace print_claims {
 #define PRINT_CLAIMS_LIMIT "(SELECT NVL(VALUE0,0) FROM XT_XTCS00 WHERE NAME00 = 'JY_BGDZDDYCS')"
 
 // A kiosk's report (:PYRQ00 run date, :YBH000 specimen number): printable rows below the limit.
-inline const QString kReportClaim = QStringLiteral(
-    "update JY_YW0000 set DYCS00=nvl(DYCS00,0)+1, "
-    "JGZT00=(case when JGZT00='6' then '8' else JGZT00 end) "
-    "where PYRQ00=:PYRQ00 and YBH000=:YBH000 and JGZT00 in ('6','8') "
-    "and nvl(DYCS00,0) < " PRINT_CLAIMS_LIMIT);
+inline const QString kReportClaim =
+    QStringLiteral("update JY_YW0000 set DYCS00=nvl(DYCS00,0)+1 "
+                   "where PYRQ00=:PYRQ00 and YBH000=:YBH000 and JGZT00 in ('6','8') "
+                   "and nvl(DYCS00,0) < " PRINT_CLAIMS_LIMIT);
 
-inline const QString kReportGiveBack = QStringLiteral(
-    "update JY_YW0000 set DYCS00=nvl(DYCS00,0)-1, "
-    "JGZT00=(case when nvl(DYCS00,0)=1 then '6' else JGZT00 end) "
-    "where PYRQ00=:PYRQ00 and YBH000=:YBH000 and JGZT00='8' "
-    "and nvl(DYCS00,0) > 0 and nvl(DYCS00,0) <= " PRINT_CLAIMS_LIMIT);
+inline const QString kReportGiveBack =
+    QStringLiteral("update JY_YW0000 set DYCS00=nvl(DYCS00,0)-1 "
+                   "where PYRQ00=:PYRQ00 and YBH000=:YBH000 and JGZT00 in ('6','8') "
+                   "and nvl(DYCS00,0) > 0 and nvl(DYCS00,0) <= " PRINT_CLAIMS_LIMIT);
 
 // A desk's report: every row of the specimen, whatever its count (staff may reprint).
 inline const QString kStaffReportClaim = QStringLiteral(
-    "update JY_YW0000 set DYCS00=nvl(DYCS00,0)+1, "
-    "JGZT00=(case when JGZT00='6' then '8' else JGZT00 end) "
-    "where PYRQ00=:PYRQ00 and YBH000=:YBH000");
+    "update JY_YW0000 set DYCS00=nvl(DYCS00,0)+1 where PYRQ00=:PYRQ00 and YBH000=:YBH000");
 
-inline const QString kStaffReportGiveBack = QStringLiteral(
-    "update JY_YW0000 set DYCS00=nvl(DYCS00,0)-1, "
-    "JGZT00=(case when JGZT00='8' and nvl(DYCS00,0)=1 then '6' else JGZT00 end) "
-    "where PYRQ00=:PYRQ00 and YBH000=:YBH000 and nvl(DYCS00,0) > 0");
+inline const QString kStaffReportGiveBack =
+    QStringLiteral("update JY_YW0000 set DYCS00=nvl(DYCS00,0)-1 "
+                   "where PYRQ00=:PYRQ00 and YBH000=:YBH000 and nvl(DYCS00,0) > 0");
+
+// A report that printed: ready becomes printed on every row of the specimen.
+inline const QString kReportPrinted = QStringLiteral(
+    "update JY_YW0000 set JGZT00='8' where PYRQ00=:PYRQ00 and YBH000=:YBH000 and JGZT00='6'");
 
 // A return receipt (:BRID00 patient, :TXM000 barcode): the specimen's rows below the limit.
 inline const QString kReceiptClaim = QStringLiteral(

@@ -1,8 +1,16 @@
 #include "database/statement_log.h"
+#include "printing/print_journal.h"
 #include "printing/query_result_library.h"
+#include "printing/whole_file.h"
 #include "printing_fixture.h"
 
 #include <QPrinterInfo>
+
+#if defined(Q_OS_LINUX)
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
 #include <QtTest>
 
 // The report-printing library as the station calls it: the stand-in QueryResult.so copied into
@@ -169,6 +177,89 @@ private slots:
         const QString all = pdfText(file, true);
         for (int i = 0; i < 90; ++i)
             QCOMPARE(all.count(QStringLiteral("附加项目%1 ").arg(i)), 1);
+    }
+
+    void claimIsRefusedAtTheLimit_data() {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("files");
+        // The first row is at the limit of 1, the second has never been printed.
+        QTest::newRow("kiosk: only the row below the limit") << 1 << 0 << "1/8 1/8" << 1;
+        // (The first row's status becomes "8" with the report printed, as every row's does.)
+        QTest::newRow("desk: not limited") << 0 << 0 << "2/8 1/8" << 1;
+    }
+
+    // A kiosk's print is claimed on the rows still below the hospital's limit, and only when
+    // there is such a row; the desk's is not limited.
+    void claimIsRefusedAtTheLimit() {
+        QFETCH(int, flag);
+        QFETCH(int, code);
+        QFETCH(QString, rows);
+        QFETCH(int, files);
+        m_fx->write("update XT_XTCS00 set VALUE0='1' where NAME00='JY_BGDZDDYCS'");
+        QCOMPARE(m_library.PrintResult(0, m_db->DBHis, kRunDate, kOrdinarySpecimen,
+                                       kOrdinarySpecimen, QStringLiteral("0"), QStringLiteral("M"),
+                                       QStringLiteral("6"), flag),
+                 code);
+        QCOMPARE(ordinaryRows(), rows);
+        QCOMPARE(pdfFiles(printed()).size(), files);
+        // Every row at the limit now: a kiosk's next print is refused, prints nothing, counts
+        // nothing, and leaves nothing open.
+        m_fx->write("update JY_YW0000 set DYCS00=1 where YBH000=:P1", {kOrdinarySpecimen});
+        QCOMPARE(print(kRunDate, kOrdinarySpecimen, QStringLiteral("8")), 6);
+        QCOMPARE(ordinaryRows(), QStringLiteral("1/8 1/8"));
+        QCOMPARE(pdfFiles(printed()).size(), files);
+        QVERIFY(!m_db->DBHis.inTransaction());
+        // The journal shows the one claim, printed.
+        const QList<PrintJournal::Entry> journal =
+            PrintJournal(m_fx->dir.filePath(PrintJournal::fileName())).read();
+        QCOMPARE(journal.size(), 2);
+        QCOMPARE(journal[0].step, PrintJournal::Step::claimed);
+        QCOMPARE(journal[0].kind,
+                 flag ? PrintJournal::Kind::report : PrintJournal::Kind::staffReport);
+        QCOMPARE(journal[0].second, kOrdinarySpecimen);
+        QCOMPARE(journal[1].step, PrintJournal::Step::printed);
+        QCOMPARE(journal[1].job, journal[0].job);
+    }
+
+    // A disk that fills up under the PDF folder: the report is not printed (no file, not even
+    // a cut-off one), and its claim is given back. A small file system of its own is mounted
+    // on the folder in a mount namespace private to this test process.
+    void fullDiskGivesTheClaimBack() {
+#if defined(Q_OS_LINUX)
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            QSKIP("a private mount namespace needs root");
+        QVERIFY(QDir().mkpath(printed()));
+        const QByteArray folder = QFile::encodeName(printed());
+        QVERIFY(::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=24k") == 0);
+        const auto unmount = qScopeGuard([&] { ::umount2(folder.constData(), MNT_DETACH); });
+
+        // The whole-file writer on its own: a file that does not fit leaves nothing behind.
+        QString error;
+        const QString big = QDir(printed()).filePath(QStringLiteral("big.pdf"));
+        QVERIFY(!WriteWholeFile(big, QByteArray(200 * 1024, 'x'), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QDir(printed()).entryList(QDir::Files).isEmpty());
+        const QString small = QDir(printed()).filePath(QStringLiteral("small.pdf"));
+        QVERIFY(WriteWholeFile(small, QByteArray(1000, 'y'), &error));
+        QCOMPARE(readBytes(small), QByteArray(1000, 'y'));
+        QVERIFY(QFile::remove(small));
+
+        QCOMPARE(print(kRunDate, kOrdinarySpecimen), 4);
+        // The claim raised both rows (1 -> 2, none -> 1) and gave them back; no status moved.
+        QCOMPARE(ordinaryRows(), QStringLiteral("1/6 0/6"));
+        QVERIFY(QDir(printed()).entryList(QDir::Files).isEmpty());
+        QVERIFY(!m_db->DBHis.inTransaction());
+        const QList<PrintJournal::Entry> journal =
+            PrintJournal(m_fx->dir.filePath(PrintJournal::fileName())).read();
+        QCOMPARE(journal.size(), 2);
+        QCOMPARE(journal[0].step, PrintJournal::Step::claimed);
+        QCOMPARE(journal[1].step, PrintJournal::Step::givenBack);
+#else
+        QSKIP("mount namespaces are Linux's");
+#endif
     }
 
     void refusedJobRecordsNothing_data() {
