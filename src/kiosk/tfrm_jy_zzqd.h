@@ -55,6 +55,9 @@ public:
     void AppendKeypadKey(QPushButton* key);
     // Shows message "0" ... "10" in the message line, pauses BLXXSJ seconds, then empties it.
     virtual void ShowKioskMessage(const QString& number);
+    // The kiosk's own message (spoken too) when reports or receipts did not print: shown for
+    // BLXXSJ seconds like the numbered messages.
+    void ShowPrintFailure(int reports, int receipts);
 
     // The card cycle of a tick, a touch of img5 or Enter in edtICKH.
     void RunCardCycle(CycleTrigger trigger);
@@ -124,9 +127,6 @@ protected:
     bool printReturnReceipts();
     // PrintResult once for each report of qry_BGD marked dy0000 = "Y"; what came out.
     ReportPrintRun printReportRows();
-    // The kiosk's own message (spoken too) when reports or receipts did not print: shown for
-    // BLXXSJ seconds like the numbered messages.
-    void ShowPrintFailure(int reports, int receipts);
 
 private:
     void buildControls();

@@ -63,7 +63,13 @@ bool PdfFileTarget::finish(QString* error) {
             *error = QStringLiteral("PDF文件%1写入失败").arg(QDir::toNativeSeparators(m_path));
         return false;
     }
-    return WriteWholeFile(m_path, pdf, error);
+    QString reason;
+    if (WriteWholeFile(m_path, pdf, &reason))
+        return true;
+    if (error)
+        *error =
+            QStringLiteral("无法写入PDF文件%1（%2）").arg(QDir::toNativeSeparators(m_path), reason);
+    return false;
 }
 
 PdfFolderDestination::PdfFolderDestination(QString folder, std::function<QDateTime()> clock)

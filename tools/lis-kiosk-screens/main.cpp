@@ -1,5 +1,6 @@
 // lis-kiosk-screens: renders the kiosk window on the demo database to PNG files for review: the
-// idle screen with its keypad, a barcode being keyed in, a message, and the printing notice,
+// idle screen with its keypad, a barcode being keyed in, a message, the printing notice, the
+// notice of reports that did not print and that of a broken setting,
 // each at 1360 x 768 and at 1920 x 1080.
 //   lis-kiosk-screens FOLDER        (run it on a display, e.g. under xvfb-run)
 #include "../screens_common.h"
@@ -43,11 +44,22 @@ bool renderAt(const QSize& size, const QDir& out) {
     };
     next = QStringLiteral("kiosk-message");
     kiosk.ShowKioskMessage(QStringLiteral("10"));
+    next = QStringLiteral("kiosk-print-failure");
+    kiosk.ShowPrintFailure(2, 1);
 
     // Zhang Wei's barcode: three reports print, one report is still in the laboratory.
     next = QStringLiteral("kiosk-printing");
     kiosk.findChild<QLineEdit*>(QStringLiteral("edtTXM"))->setText(QStringLiteral("100000000101"));
     kiosk.FindReportsByBarcode();
+
+    // A kiosk whose day count is broken serves nobody and says so.
+    station.kiosk.BGQJTYX = QStringLiteral("1 or 1=1");
+    TfrmJY_ZZQD refusing(station, *db, KioskServices{});
+    refusing.setAttribute(Qt::WA_DeleteOnClose, false);
+    refusing.resize(size);
+    refusing.show();
+    screens::settle();
+    ok &= screens::save(refusing, out.filePath(QStringLiteral("kiosk-settings-fault") + suffix));
     return ok;
 }
 
