@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file under src/ includes a folder above its own layer or a sibling of its
-# layer. The layers, bottom to top:
+# layer, or includes by a relative path that leaves its folder ("../kiosk/x.h" would hide the
+# folder from the layer test). The layers, bottom to top:
 #   platform <- core <- database <- messages <- signin, cards, printing <- kiosk, desk <- startup
 # Usage: check-layers.sh [SRC_DIR]   (default: the src/ folder beside this script)
 set -uo pipefail
@@ -31,6 +32,12 @@ while IFS= read -r -d '' file; do
         continue
     fi
     while IFS= read -r line; do
+        path=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*)[">].*/\1/' <<<"$line")
+        if [[ "/$path/" == */../* ]]; then
+            echo "$rel includes \"$path\", a relative path that leaves $folder/: include it by its folder instead"
+            bad=1
+            continue
+        fi
         target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"/]+)\/.*/\1/' <<<"$line")
         [ "$target" = "$line" ] && continue # no folder in the include
         [ "$target" = "$folder" ] && continue
@@ -40,8 +47,8 @@ while IFS= read -r -d '' file; do
             echo "$rel includes $target/ (layer $theirs), but $folder/ is layer $own: only lower layers may be included"
             bad=1
         fi
-    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
-done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$file")
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
 if [ "$bad" -ne 0 ]; then
     echo "layer check failed"
