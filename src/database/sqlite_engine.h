@@ -65,13 +65,20 @@ private:
 
     SqliteEngine() = default;
     void initialise(const Options& options);
+    void openFile(const Options& options);
+    void logOn(const Options& options);
+    void startSession(const Options& options);
+    void createSessionViews();
+    void ensureSequenceTable();
     Cached& statementFor(const QString& sql);
     void finalizeAll();
     void execPlain(const char* sql);
     [[noreturn]] void raise(const QString& context = QString());
     void checkReachable();
     void bindValues(Cached& cached, const BoundValues& values);
+    bool runCommand(const AdaptedStatement& adapted);
     void runSequenceCommand(const AdaptedStatement& adapted);
+    std::shared_ptr<const ResultColumns> columnsOf(Cached& cached, int columnCount);
     void beginIfNeeded(bool writing, bool* began);
 
     QString m_connectionName;
