@@ -4,8 +4,6 @@
 
 #include <QString>
 
-struct sqlite3;
-
 // One open database session behind a Connection: the embedded SQLite engine or an Oracle
 // server reached through Qt's drivers.
 class Engine {
@@ -18,7 +16,6 @@ public:
     // Rolls back what is not committed and closes the session. Never raises.
     virtual void close() = 0;
     virtual bool isEmbedded() const = 0;
-    virtual sqlite3* sqliteHandle() const { return nullptr; }
 };
 
 // "Commit" / "RollBack" statements: the text, blanks and a final ";" aside, in any case.

@@ -2,14 +2,12 @@
 
 #include "core/station_error.h"
 #include "database/embedded_accounts.h"
-#include "database/hospital_functions.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -23,23 +21,6 @@
 #endif
 
 namespace {
-
-// Adapted statements by their Oracle text, shared by all embedded connections.
-std::shared_ptr<const AdaptedStatement> adaptedFor(const QString& sql) {
-    static QMutex mutex;
-    static QHash<QString, std::shared_ptr<const AdaptedStatement>> cache;
-    QMutexLocker lock(&mutex);
-    auto it = cache.constFind(sql);
-    if (it != cache.constEnd())
-        return it.value();
-    if (cache.size() > 4000)
-        cache.clear();
-    auto adapted = std::make_shared<const AdaptedStatement>(adaptOracleSql(sql));
-    cache.insert(sql, adapted);
-    return adapted;
-}
-
-const int kMaxCachedStatements = 300;
 
 QString sqlQuoted(const QString& text) {
     QString out = text;
@@ -71,18 +52,14 @@ const qint64 kReachabilityIntervalMs = 250;
 // at its file at once.
 std::atomic<quint64> checkRequests{0};
 
+// The site's functions every connection registers (setSiteFunctions).
+std::atomic<SqliteEngine::SiteFunctions> siteFunctions{nullptr};
+
+const int kMaxPreparedStatements = 300;
+
 const QString kLogonDenied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
 
 } // namespace
-
-size_t qHash(const StatementKey& key, size_t seed) noexcept {
-    const QStringView text(key.text);
-    const qsizetype n = text.size();
-    const qsizetype part = 48;
-    if (n <= 2 * part)
-        return qHash(text, seed);
-    return qHash(text.first(part), seed) ^ (qHash(text.last(part), seed) * 31) ^ size_t(n);
-}
 
 std::unique_ptr<SqliteEngine> SqliteEngine::open(const Options& options) {
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine);
@@ -189,7 +166,8 @@ void SqliteEngine::startSession(const Options& options) {
                             : QStringLiteral("station");
     if (!registerOracleFunctions(m_db, &m_session))
         raise();
-    registerHospitalFunctions(m_db, m_clock);
+    if (const SiteFunctions functions = siteFunctions.load())
+        functions(m_db, m_clock);
 }
 
 // Oracle's dual and v$session, as views of this connection.
@@ -227,7 +205,7 @@ void SqliteEngine::close() {
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        finalizeAll();
+        m_prepared.clear(); // finalized while the connection is open
         m_db = nullptr;
     }
     if (!m_connectionName.isEmpty()) {
@@ -242,12 +220,6 @@ bool SqliteEngine::inTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
-void SqliteEngine::finalizeAll() {
-    for (Cached& c : m_cache)
-        sqlite3_finalize(c.stmt);
-    m_cache.clear();
-}
-
 void SqliteEngine::raise(const QString& context) {
     QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
     if (!context.isEmpty())
@@ -258,6 +230,10 @@ void SqliteEngine::raise(const QString& context) {
 void SqliteEngine::execPlain(const char* sql) {
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         raise();
+}
+
+void SqliteEngine::setSiteFunctions(SiteFunctions functions) {
+    siteFunctions.store(functions);
 }
 
 void SqliteEngine::checkFilesAtNextStatement() {
@@ -281,25 +257,24 @@ void SqliteEngine::checkReachable() {
         throw StationError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
 }
 
-SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
-    auto it = m_cache.find(StatementKey{sql});
-    if (it != m_cache.end())
-        return it.value();
-    Cached cached;
-    cached.adapted = adaptedFor(sql);
-    if (cached.adapted->kind == AdaptedStatement::Kind::Statement) {
-        const QByteArray text = cached.adapted->text.toUtf8();
+SqliteEngine::Prepared::~Prepared() {
+    sqlite3_finalize(stmt);
+}
+
+// Adapts the statement and, for a SQLite statement, prepares it on the connection.
+void SqliteEngine::prepare(const QString& sql, Prepared& prepared) {
+    prepared.adapted = adaptOracleSql(sql);
+    if (prepared.adapted.kind == AdaptedStatement::Kind::Statement) {
+        const QByteArray text = prepared.adapted.text.toUtf8();
         // SQLite stops reading at a NUL: the rest of the statement (a WHERE clause, say)
         // would be dropped without a word.
         if (text.contains('\0'))
             throw StationError(QStringLiteral("ORA-00911: invalid character"));
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &cached.stmt, &tail) !=
-            SQLITE_OK) {
-            sqlite3_finalize(cached.stmt);
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &prepared.stmt, &tail) !=
+            SQLITE_OK)
             raise();
-        }
-        if (!cached.stmt)
+        if (!prepared.stmt)
             throw StationError(QStringLiteral("ORA-00900: invalid SQL statement"));
         // Anything after the first statement other than blanks, ";" and comments is refused:
         // one query object runs one statement. SQLite itself tells whether the rest holds a
@@ -311,26 +286,21 @@ SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
             const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &next, &nextTail);
             const bool more = rc != SQLITE_OK || next != nullptr;
             sqlite3_finalize(next);
-            if (more) {
-                sqlite3_finalize(cached.stmt);
+            if (more)
                 throw StationError(QStringLiteral("ORA-00933: SQL command not properly ended"));
-            }
             if (!nextTail || nextTail <= tail)
                 break;
             tail = nextTail;
         }
-        const int count = sqlite3_bind_parameter_count(cached.stmt);
-        cached.parameterNames.resize(count);
-        cached.textBuffers.resize(count);
+        const int count = sqlite3_bind_parameter_count(prepared.stmt);
+        prepared.parameterNames.resize(count);
+        prepared.textBuffers.resize(count);
         for (int i = 1; i <= count; ++i) {
-            const char* name = sqlite3_bind_parameter_name(cached.stmt, i);
-            cached.parameterNames[i - 1] =
+            const char* name = sqlite3_bind_parameter_name(prepared.stmt, i);
+            prepared.parameterNames[i - 1] =
                 name ? QString::fromUtf8(name + 1).toUpper() : QString::number(i);
         }
     }
-    if (m_cache.size() >= kMaxCachedStatements)
-        finalizeAll();
-    return m_cache.insert(StatementKey{sql}, cached).value();
 }
 
 namespace {
@@ -439,14 +409,15 @@ void appendRow(sqlite3_stmt* stmt, int columnCount, ResultData& rows) {
 
 } // namespace
 
-void SqliteEngine::bindValues(Cached& cached, const BoundValues& values) {
-    for (int i = 0; i < cached.parameterNames.size(); ++i) {
-        const QString& name = cached.parameterNames[i];
+void SqliteEngine::bindValues(Prepared& prepared, const BoundValues& values) {
+    for (int i = 0; i < prepared.parameterNames.size(); ++i) {
+        const QString& name = prepared.parameterNames[i];
         const BoundValue* found = findBoundValue(values, name);
         if (!found)
             throw StationError(
                 QStringLiteral("ORA-01008: not all variables bound (:%1)").arg(name));
-        if (bindValue(cached.stmt, i + 1, found->value, name, cached.textBuffers[i]) != SQLITE_OK)
+        if (bindValue(prepared.stmt, i + 1, found->value, name, prepared.textBuffers[i]) !=
+            SQLITE_OK)
             raise();
     }
 }
@@ -515,50 +486,65 @@ bool SqliteEngine::runCommand(const AdaptedStatement& adapted) {
     return false;
 }
 
-// The result's column names. They are built once per statement. SQLite gives new name texts
-// when it prepares the statement again (after a change of the schema, or with new bound values
-// that may change the plan); the texts are compared then, and the names rebuilt only when they
-// differ.
-std::shared_ptr<const ResultColumns> SqliteEngine::columnsOf(Cached& cached, int columnCount) {
-    sqlite3_stmt* stmt = cached.stmt;
-    bool same = cached.columns && cached.columnNames.size() == columnCount;
+// The result's column names, built once per statement. SQLite gives new name texts when it
+// prepares the statement again (after a change of the schema, or with new bound values that
+// may change the plan); the texts are compared then, and the names rebuilt only when they
+// differ. Building them costs as much as the cheapest lookups (measured by bench_lookups).
+std::shared_ptr<const ResultColumns> SqliteEngine::columnsOf(Prepared& prepared, int columnCount) {
+    sqlite3_stmt* stmt = prepared.stmt;
+    bool same = prepared.columns && prepared.columnNames.size() == columnCount;
     for (int i = 0; same && i < columnCount; ++i) {
         const char* name = sqlite3_column_name(stmt, i);
-        if (name != cached.columnNames[i]) {
-            same = name && cached.columnNameTexts[i] == name;
-            cached.columnNames[i] = name;
+        if (name != prepared.columnNames[i]) {
+            same = name && prepared.columnNameTexts[i] == name;
+            prepared.columnNames[i] = name;
         }
     }
     if (same)
-        return cached.columns;
+        return prepared.columns;
     auto columns = std::make_shared<ResultColumns>();
-    cached.columnNames.resize(columnCount);
-    cached.columnNameTexts.resize(columnCount);
+    prepared.columnNames.resize(columnCount);
+    prepared.columnNameTexts.resize(columnCount);
     for (int i = 0; i < columnCount; ++i) {
-        cached.columnNames[i] = sqlite3_column_name(stmt, i);
-        cached.columnNameTexts[i] = QByteArray(cached.columnNames[i]);
-        const QString name = QString::fromUtf8(cached.columnNameTexts[i]);
+        prepared.columnNames[i] = sqlite3_column_name(stmt, i);
+        prepared.columnNameTexts[i] = QByteArray(prepared.columnNames[i]);
+        const QString name = QString::fromUtf8(prepared.columnNameTexts[i]);
         columns->names.append(name);
         const QString key = name.toUpper();
         if (!columns->index.contains(key))
             columns->index.insert(key, i);
     }
-    cached.columns = std::move(columns);
-    return cached.columns;
+    prepared.columns = std::move(columns);
+    return prepared.columns;
+}
+
+// The statement prepared for its text, kept for the connection's later runs of the same text:
+// preparing costs as much as the cheaper lookups themselves (measured by bench_lookups). The
+// station sends a few dozen texts; past kMaxPreparedStatements the kept ones are dropped.
+SqliteEngine::Prepared& SqliteEngine::preparedFor(const QString& sql) {
+    const auto found = m_prepared.constFind(sql);
+    if (found != m_prepared.constEnd())
+        return **found;
+    auto prepared = std::make_shared<Prepared>();
+    prepare(sql, *prepared);
+    if (m_prepared.size() >= kMaxPreparedStatements)
+        m_prepared.clear();
+    m_prepared.insert(sql, prepared);
+    return *prepared;
 }
 
 void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData* rows) {
     checkReachable();
     if (rows)
         rows->clear();
-    Cached& cached = statementFor(sql);
-    if (runCommand(*cached.adapted))
+    Prepared& prepared = preparedFor(sql);
+    if (runCommand(prepared.adapted))
         return;
 
-    sqlite3_stmt* stmt = cached.stmt;
+    sqlite3_stmt* stmt = prepared.stmt;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    bindValues(cached, values);
+    bindValues(prepared, values);
     bool began = false;
     beginIfNeeded(!sqlite3_stmt_readonly(stmt), &began);
     m_session.statementTime.clear(); // taken at the statement's first use of sysdate
@@ -568,7 +554,7 @@ void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData
     int rc = sqlite3_step(stmt);
     const int columnCount = sqlite3_column_count(stmt);
     if (rows && columnCount > 0)
-        rows->columns = columnsOf(cached, columnCount);
+        rows->columns = columnsOf(prepared, columnCount);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         if (rows)
             appendRow(stmt, columnCount, *rows);

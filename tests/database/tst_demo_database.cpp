@@ -2,7 +2,7 @@
 // hospital's SQL functions and the volume generator.
 #include "core/station_error.h"
 #include "core/station_keys.h"
-#include "database/hospital_functions.h"
+#include "hospital_functions.h"
 #include "demo_database.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"

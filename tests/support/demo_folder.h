@@ -9,6 +9,7 @@
 
 #include "database/tfrm_db.h"
 #include "demo_database.h"
+#include "hospital_functions.h"
 #include "sqlite_db.h"
 #include "support/test_station.h"
 
@@ -26,6 +27,7 @@ struct DemoFolder {
         station.currentFolder = dir.path();
         station.keys = StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
         dbPath = station.programFile(QStringLiteral("demo.db"));
+        useHospitalFunctionsOnEmbeddedConnections();
         DemoDatabaseOptions options;
         options.keys = station.keys;
         buildDemoDatabase(dbPath, options);
