@@ -11,6 +11,7 @@
 #include "demo_database.h"
 #include "hospital_functions.h"
 #include "sqlite_db.h"
+#include "support/test_date.h"
 #include "support/test_station.h"
 
 #include <QStringList>
@@ -30,6 +31,7 @@ struct DemoFolder {
         useHospitalFunctionsOnEmbeddedConnections();
         DemoDatabaseOptions options;
         options.keys = station.keys;
+        options.today = testToday();
         buildDemoDatabase(dbPath, options);
     }
 
