@@ -686,15 +686,7 @@ private:
         const int innerFrom = nextWordAtDepth(open + 1, "FROM");
         if (orderBy < 0 || innerFrom < 0 || innerFrom > orderBy)
             return QString();
-        QString alias;
-        int a = close + 1;
-        if (isWord(a, "AS"))
-            ++a;
-        if (a < size() && ((m_t[a].kind == SqlTokenKind::Word && !isReservedWord(m_t[a].upper) &&
-                            !isClauseKeyword(m_t[a].upper)) ||
-                           m_t[a].kind == SqlTokenKind::QuotedName))
-            alias = m_t[a].text + QLatin1Char('.');
-
+        const QString alias = qualifierAfter(close);
         bool star = false;
         const QStringList selected = selectedNames(open + 1, innerFrom, &star);
         const QString refused = QStringLiteral("rownum over an order that is not a list of names");
@@ -738,6 +730,18 @@ private:
             }
         }
         return QStringLiteral("order by ") + items.join(QStringLiteral(", "));
+    }
+
+    // "A." for a subquery ending at `close` with the alias A (with or without AS), else empty.
+    QString qualifierAfter(int close) const {
+        int a = close + 1;
+        if (isWord(a, "AS"))
+            ++a;
+        const bool alias =
+            a < size() && ((m_t[a].kind == SqlTokenKind::Word && !isReservedWord(m_t[a].upper) &&
+                            !isClauseKeyword(m_t[a].upper)) ||
+                           m_t[a].kind == SqlTokenKind::QuotedName);
+        return alias ? m_t[a].text + QLatin1Char('.') : QString();
     }
 
     // The first word `upper` after k at k's depth, or -1.
