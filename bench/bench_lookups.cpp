@@ -1,7 +1,8 @@
 // Lookup speed on a large hospital's year: the kiosk's four queries of a card lookup, the
 // desk's three list queries and its display of a sample (header, results, organisms), for
 // sample patients, through Query/Connection and through the
-// sqlite3 C API directly on the same adapted text on the same connection.
+// sqlite3 C API directly on the same adapted text, on a connection of its own to the same file
+// with the same SQL functions.
 //
 //   bench_lookups [--db FILE] [--rows N] [--rebuild] [--samples K] [--reps R]
 //
@@ -9,11 +10,13 @@
 // request rows, or --rebuild is given; otherwise it is reused. Keys come from demo/ini/Keys.INI.
 #include "core/station_error.h"
 #include "database/connection.h"
+#include "database/oracle_functions.h"
 #include "database/oracle_sql_adapter.h"
 #include "database/query.h"
 #include "database/statement_log.h"
 #include "demo_database.h"
 #include "desk/desk_statements.h"
+#include "hospital_functions.h"
 #include "kiosk/item_status_statements.h"
 #include "kiosk/kiosk_statements.h"
 #include "sqlite_db.h"
@@ -22,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
@@ -88,8 +92,34 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The direct path: the adapted text prepared once on the connection's own sqlite3 handle;
-// each run binds by name, steps through every row and reads every column, as the layer does.
+// The direct path's connection: the database file opened read-only through the C API, with the
+// SQL functions an embedded connection has (Oracle's and the hospital's stand-ins) on the same
+// clock.
+class DirectConnection {
+public:
+    DirectConnection(const QString& path, std::function<QDateTime()> clock) {
+        m_session.clock = clock;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK ||
+            !registerOracleFunctions(m_db, &m_session))
+            throw StationError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        registerHospitalFunctions(m_db, clock);
+    }
+    ~DirectConnection() { sqlite3_close(m_db); }
+    DirectConnection(const DirectConnection&) = delete;
+    DirectConnection& operator=(const DirectConnection&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+    // sysdate is one value per statement, as on the engine's own connection.
+    void startStatement() { m_session.statementTime.clear(); }
+
+private:
+    EmbeddedSession m_session;
+    sqlite3* m_db = nullptr;
+};
+
+// The direct path: the adapted text prepared once on the direct connection; each run binds by
+// name, steps through every row and reads every column, as the layer does.
 class DirectStatement {
 public:
     DirectStatement(sqlite3* db, const QString& oracleSql) : m_db(db) {
@@ -233,8 +263,10 @@ int main(int argc, char* argv[]) {
 
         Connection his(QStringLiteral("His_DB"));
         const QDate day = QDate::fromString(today, u"yyyyMMdd");
-        his.setClock([day] { return QDateTime(day, QTime(10, 0)); });
+        const auto clock = [day] { return QDateTime(day, QTime(10, 0)); };
+        his.setClock(clock);
         openDemoMainConnection(his, path, keys);
+        DirectConnection directConnection(path, clock);
         StatementLog::instance().setCapacity(1000);
 
         bool withinTargets = true;
@@ -250,7 +282,7 @@ int main(int argc, char* argv[]) {
                        .arg(QStringLiteral("max ms"), 7);
             for (const Statement& s : statements(QStringLiteral("0"))) {
                 Query query(his);
-                DirectStatement direct(his.sqliteHandle(), s.sql);
+                DirectStatement direct(directConnection.handle(), s.sql);
                 std::vector<double> layerMs;
                 std::vector<double> directMs;
                 qint64 rowTotal = 0;
@@ -271,6 +303,7 @@ int main(int argc, char* argv[]) {
                 auto viaDirect = [&](const Sample& sample, int* rows) {
                     QElapsedTimer t;
                     t.start();
+                    directConnection.startStatement();
                     *rows = direct.run(sample.values);
                     return t.nsecsElapsed() / 1e6;
                 };

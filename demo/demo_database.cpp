@@ -2,7 +2,7 @@
 
 #include "core/station_error.h"
 #include "database/connection.h"
-#include "database/hospital_functions.h"
+#include "hospital_functions.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
 #include "sqlite_db.h"
@@ -258,6 +258,7 @@ DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOpt
 }
 
 void openDemoMainConnection(Connection& connection, const QString& path, const StationKeys& keys) {
+    useHospitalFunctionsOnEmbeddedConnections();
     connection.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + path);
     connection.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
     connection.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, keys));

@@ -17,7 +17,7 @@ mkdir -p "$extra/nettle"
 cp /usr/include/sqlite3.h "$extra/"
 cp /usr/include/nettle/*.h "$extra/nettle/"
 flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Wno-attributes -DQT_NO_DEBUG -D_WIN32_WINNT=0x0601
-       -I "$root/src" -I "$root/site" -I "$extra" -I "$q" -I "$q/QtCore" -I "$q/QtGui" -I "$q/QtSql"
+       -I "$root/src" -I "$root/site" -I "$root/demo" -I "$extra" -I "$q" -I "$q/QtCore" -I "$q/QtGui" -I "$q/QtSql"
        -I "$q/QtNetwork" -I "$q/QtWidgets" -I "$q/QtPrintSupport"
        -I /usr/lib/x86_64-linux-gnu/qt6/mkspecs/win32-g++)
 # One compiler per core; each failing file leaves its first errors in the results folder.
@@ -31,7 +31,11 @@ export -f check_one
 export cxx extra
 FLAGS_DECL="$(declare -p flags)"
 export FLAGS_DECL
-mapfile -t files < <(find "$root/src" "$root/site" -name '*.cpp' ! -name 'platform_linux.cpp' | sort)
+# lis-station also links the demo hospital's stored-function stand-ins.
+mapfile -t files < <({
+    find "$root/src" "$root/site" -name '*.cpp' ! -name 'platform_linux.cpp'
+    echo "$root/demo/hospital_functions.cpp"
+} | sort)
 printf '%s\0' "${files[@]}" |
     xargs -0 -n 1 -P "$(nproc)" bash -c 'eval "$FLAGS_DECL"; check_one "$1"' _
 failed=0

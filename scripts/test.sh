@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh -DSTATION_BENCH=ON
 cd build
 ctest --output-on-failure --timeout 900

@@ -17,8 +17,7 @@ struct DemoSite : DemoFolder {
         station.SystemCode = QStringLiteral("A");
         station.OperatorName = QStringLiteral("GUEST");
         // In the busy morning hours the start-up leaves old session rows alone.
-        station.clock =
-            std::make_unique<FixedClock>(QDateTime(QDate::currentDate(), QTime(8, 0, 0)));
+        station.clock = std::make_unique<FixedClock>(QDateTime(testToday(), QTime(8, 0, 0)));
         writeLogin(QStringLiteral("[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n"));
     }
 

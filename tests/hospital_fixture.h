@@ -14,6 +14,7 @@
 #include "database/embedded_accounts.h"
 #include "database/query.h"
 #include "database/tfrm_db.h"
+#include "hospital_functions.h"
 #include "support/test_station.h"
 #include "test_support.h"
 
@@ -33,6 +34,7 @@ public:
     // Creates the database from demo/schema.sql with the test's account. Empty on success,
     // else what went wrong.
     QString create() {
+        useHospitalFunctionsOnEmbeddedConnections();
         if (!dir.isValid())
             return QStringLiteral("no temporary folder");
         databasePath = dir.filePath(QStringLiteral("hospital.db"));

@@ -3,10 +3,6 @@
 #include "core/station_error.h"
 #include "platform/gbk.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-
 #include <algorithm>
 #include <array>
 
@@ -24,45 +20,24 @@ CardReaderLibrary::CardReaderLibrary() = default;
 CardReaderLibrary::~CardReaderLibrary() = default;
 
 QString CardReaderLibrary::fileName() {
-#if defined(_WIN32)
-    return QStringLiteral("ICK_DLL.dll");
-#else
-    return QStringLiteral("ICK_DLL.so");
-#endif
+    return SiteLibrary::fileNameFor(QStringLiteral("ICK_DLL"));
 }
 
 void CardReaderLibrary::load(const QString& programFolder) {
-    const QString path = QDir::toNativeSeparators(QDir(programFolder).absoluteFilePath(fileName()));
-    if (!QFileInfo(path).isFile())
-        throw StationError(QStringLiteral("找不到读卡动态连接库%1").arg(path));
-
-    auto library = std::make_unique<QLibrary>(path);
-    if (!library->load()) {
-        throw StationError(
-            QStringLiteral("无法加载读卡动态连接库%1：%2").arg(path, library->errorString()));
-    }
-    auto resolve = [&](const char* name) {
-        QFunctionPointer function = library->resolve(name);
-        if (function == nullptr) {
-            library->unload();
-            throw StationError(QStringLiteral("读卡动态连接库%1中没有函数%2")
-                                   .arg(path, QString::fromLatin1(name)));
-        }
-        return function;
-    };
-    const auto readCard = reinterpret_cast<ICK_DKH_Function>(resolve("ICK_DKH"));
-    const auto errorText = reinterpret_cast<ICK_ErrorString_Function>(resolve("ICK_ErrorString"));
-    const auto version = reinterpret_cast<ICK_DLL_BBH_Function>(resolve("ICK_DLL_BBH"));
+    SiteLibrary library =
+        SiteLibrary::load(QStringLiteral("读卡动态连接库"), programFolder, fileName());
+    const auto readCard = library.resolve<ICK_DKH_Function>("ICK_DKH");
+    const auto errorText = library.resolve<ICK_ErrorString_Function>("ICK_ErrorString");
+    const auto version = library.resolve<ICK_DLL_BBH_Function>("ICK_DLL_BBH");
 
     m_library = std::move(library);
-    m_filePath = path;
     m_readCard = readCard;
     m_errorString = errorText;
     m_version = version;
 }
 
 bool CardReaderLibrary::isLoaded() const {
-    return m_library != nullptr;
+    return m_library.isLoaded();
 }
 
 void CardReaderLibrary::requireLoaded() const {

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/site_library.h"
+
 #include <QByteArray>
 #include <QString>
-#include <memory>
-
-class QLibrary;
 
 // Calling convention of the site's card-reader library: the arguments go on the stack and the
 // library cleans them up (__stdcall) on 32-bit Windows; elsewhere the platform's C convention.
@@ -73,7 +72,7 @@ public:
     void load(const QString& programFolder);
 
     bool isLoaded() const;
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return m_library.filePath(); }
 
     Reading readCard(int port, const QString& model, const QString& kind) override;
     QString errorString(int code, const QString& model, const QString& kind) override;
@@ -82,8 +81,7 @@ public:
 private:
     void requireLoaded() const;
 
-    std::unique_ptr<QLibrary> m_library;
-    QString m_filePath;
+    SiteLibrary m_library;
     ICK_DKH_Function m_readCard = nullptr;
     ICK_ErrorString_Function m_errorString = nullptr;
     ICK_DLL_BBH_Function m_version = nullptr;

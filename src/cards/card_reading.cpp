@@ -241,185 +241,243 @@ quint8 CardReading::readRegistrationCard(const QString& kind, const QString& pre
     return code;
 }
 
-bool CardReading::ReadCardNumber(const QString& mode, QString& cardKind) {
-    Station& s = m_station;
-    ReaderConfiguration& readers = s.readers;
-    SiteSettings::Ick& ick = s.site.ICK;
-    const QString end = EndOfKinds();
-
+// The state of one read across the readers and the kinds tried on them.
+struct CardReading::Attempt {
+    QString kind;      // the kind being tried, EndOfKinds() after the last
+    QString category;  // KLLB00 of the kind: "1" insurance, "0" hospital
+    QString prefix;    // KHQZBH of the kind
+    QByteArray number; // the numbers the library gave
+    QByteArray innerNumber;
     quint8 code = CardNothingRead;
-    bool throughExchange = false;
+    bool throughExchange = false; // read through the insurance interface program
+};
 
-    if (readers.ReaderCount < 1) {
-        report(configurationErrorText());
-        return false;
-    }
-    if (!CheckCardLibraryVersion())
-        return false;
-
+// The automatic interface settings switch the port sharing off, and a [YBJK] interface program
+// that does not answer leaves the port to the station.
+void CardReading::prepareInsuranceInterface() {
+    SiteSettings::Ick& ick = m_station.site.ICK;
     if (ick.AUTOC == kOn)
         ick.COMIN = kOff;
     if (ick.AUTOO == kOn) {
         ick.COMIN = kOff;
-        s.site.YBJK.COMIN = kOn;
+        m_station.site.YBJK.COMIN = kOn;
     }
-
     const QString windowClass = ick.COMIN == kOn ? insuranceWindowClass() : QString();
-    if (!DetectInsuranceInterface(s, windowClass))
+    if (!DetectInsuranceInterface(m_station, windowClass))
         ick.COMIN = kOff;
+}
 
-    const int readerCount = std::min(readers.ReaderCount, int(readers.ReaderPorts.size()));
-    QString kind;
-    QString category;
-    QString prefix;
-    QByteArray number;
-    QByteArray innerNumber;
-
-    for (int r = 0; r < readerCount; ++r) {
-        const bool lastReader = r == readerCount - 1;
-        readers.CurrentPort = readers.ReaderPorts[std::size_t(r)];
-        readers.CurrentModel = TrimText(readers.ReaderModels[r]);
-
-        if (readers.CurrentModel == QLatin1String("KX-NH-YKT"))
-            ick.COMIN = kOn;
-        if (ick.COMIN == kOn && readers.ReaderFirstKinds[r] != QLatin1String("SLE4442") &&
-            readers.CurrentModel == QLatin1String("KX-NH-YKT"))
-            return readCpuCard(cardKind);
-
-        // The working list of kinds, ended by "END".
-        QStringList kinds;
-        if (mode == kStaffMode) {
-            kinds << ick.YGKL;
-            if (!ick.YGKL2.isEmpty())
-                kinds << ick.YGKL2;
-        } else {
-            for (const QString& entry : readers.ReaderKindLists[r]) {
-                if (entry == end)
-                    break;
-                kinds << entry;
-            }
+// The working list of kinds for reader `reader`, ended by "END": the staff kinds in staff mode,
+// else the reader's own list up to its "END".
+QStringList CardReading::kindsToTry(const QString& mode, int reader) const {
+    const SiteSettings::Ick& ick = m_station.site.ICK;
+    const QString end = EndOfKinds();
+    QStringList kinds;
+    if (mode == kStaffMode) {
+        kinds << ick.YGKL;
+        if (!ick.YGKL2.isEmpty())
+            kinds << ick.YGKL2;
+    } else {
+        for (const QString& entry : m_station.readers.ReaderKindLists[reader]) {
+            if (entry == end)
+                break;
+            kinds << entry;
         }
-        kinds << end;
-        readers.ActiveKinds = kinds;
-        const auto entryAt = [&kinds, &end](int position) {
-            return position < kinds.size() ? kinds.at(position) : end;
-        };
+    }
+    kinds << end;
+    return kinds;
+}
 
-        int p = 0;
-        kind = kinds.first();
-        while (kind != end) {
-            throughExchange = false;
+// The kind must be in use, and of the category the mode asks for. The kind comes from the
+// settings and is bound; trailing blanks do not count on either side, as with a fixed-width
+// code column. True: the kind's category and prefix are in `attempt`.
+bool CardReading::lookUpKind(const QString& mode, Attempt& attempt) {
+    Query& q = m_db.qryGeneral;
+    PrepareQuery(q, card_statements::kindForReading(categoryOfMode(mode)),
+                 {{QStringLiteral("KLDH00"), attempt.kind}});
+    q.open();
+    const bool found = !q.isEmpty();
+    if (found) {
+        attempt.category = TrimText(q.asText(QStringLiteral("KLLB00")));
+        attempt.prefix = TrimText(q.asText(QStringLiteral("KHQZBH")));
+    }
+    q.close();
+    return found;
+}
+
+// One kind on the current reader: through the insurance interface program for the kinds and
+// readers it serves, else through the card-reader library. Sets the attempt's code and numbers.
+void CardReading::requestCard(bool lastReader, Attempt& attempt, QString& cardKind) {
+    Station& s = m_station;
+    const SiteSettings::Ick& ick = s.site.ICK;
+    const QString& kind = attempt.kind;
+    const QString& model = s.readers.CurrentModel;
+    const bool yktReader = model == QLatin1String("YKT-1B1") || model == QLatin1String("YKT-1");
+    const bool exchangeKind = kind == QLatin1String("YB-FZYB") ||
+                              kind == QLatin1String("YB-FJYB") || kind == QLatin1String("YB-MTYB");
+    if ((yktReader && exchangeKind) ||
+        (kind == QLatin1String("YB-LYYB") && s.YBJKRunning == kYes && ick.AUTOO == kOff)) {
+        attempt.throughExchange = true;
+        if (InsuranceCardRequest(s, QStringLiteral("2"), s.CardNo, s.CardInnerNo)) {
+            attempt.code = CardReadOk;
+            s.CardInnerNo = s.CardNo;
             cardKind = kind;
-            s.CardNo.clear();
-            s.CardInnerNo.clear();
-            number = zeroText();
-            innerNumber = zeroText();
+        } else {
+            attempt.code = s.CardNo == kInvalidCardReply ? CardDeclaredInvalid : CardNothingRead;
+        }
+    } else if ((kind == QLatin1String("YB-SFZH") || kind == QLatin1String("YB-NPYB")) &&
+               s.YBJKRunning == kYes && ick.AUTOO == kOn && lastReader) {
+        attempt.throughExchange = true;
+        attempt.code = readRegistrationCard(kind, attempt.prefix, cardKind);
+    } else {
+        if (ick.COMIN == kOn) {
+            // Have the interface program release the port; its answer is not used.
+            InsuranceCardRequest(s, QStringLiteral("0"), s.CardNo, s.CardInnerNo);
+        }
+        const CardReader::Reading reading =
+            cardReaderOf(s).readCard(s.readers.CurrentPort, model, kind);
+        attempt.code = reading.code;
+        attempt.number = reading.number;
+        attempt.innerNumber = reading.innerNumber;
+    }
+}
 
-            // The kind must be in use, and of the category the mode asks for. The kind comes from
-            // the settings and is bound; trailing blanks do not count on either side, as with a
-            // fixed-width code column.
-            Query& q = m_db.qryGeneral;
-            PrepareQuery(q, card_statements::kindForReading(categoryOfMode(mode)),
-                         {{QStringLiteral("KLDH00"), kind}});
-            q.open();
-            if (q.isEmpty()) {
-                q.close();
-                if (lastReader && entryAt(p + 1) == end) {
-                    report(wrongKindText());
-                    return false;
-                }
-                ++p;
-                if (entryAt(p) == end) {
-                    code = CardNothingRead;
-                    break;
-                }
-                kind = entryAt(p);
+// Reader `reader` tries its kinds in turn until a card is read or a kind ends the turn.
+CardReading::Turn CardReading::readOnReader(const QString& mode, int reader, Attempt& attempt,
+                                            QString& cardKind) {
+    ReaderConfiguration& readers = m_station.readers;
+    SiteSettings::Ick& ick = m_station.site.ICK;
+    const bool lastReader =
+        reader == std::min(readers.ReaderCount, int(readers.ReaderPorts.size())) - 1;
+    readers.CurrentPort = readers.ReaderPorts[std::size_t(reader)];
+    readers.CurrentModel = TrimText(readers.ReaderModels[reader]);
+
+    if (readers.CurrentModel == QLatin1String("KX-NH-YKT"))
+        ick.COMIN = kOn;
+    if (ick.COMIN == kOn && readers.ReaderFirstKinds[reader] != QLatin1String("SLE4442") &&
+        readers.CurrentModel == QLatin1String("KX-NH-YKT"))
+        return readCpuCard(cardKind) ? Turn::succeeded : Turn::failed;
+
+    readers.ActiveKinds = kindsToTry(mode, reader);
+    return tryKinds(mode, lastReader, attempt, cardKind);
+}
+
+// The kinds of the working list in turn on the current reader: a kind not in use is skipped, a
+// kind the card is not of leads to the next; a card read, or another answer, ends the turn.
+CardReading::Turn CardReading::tryKinds(const QString& mode, bool lastReader, Attempt& attempt,
+                                        QString& cardKind) {
+    Station& s = m_station;
+    const QStringList kinds = s.readers.ActiveKinds;
+    const QString end = EndOfKinds();
+    const auto entryAt = [&kinds, &end](int position) {
+        return position < kinds.size() ? kinds.at(position) : end;
+    };
+
+    int p = 0;
+    attempt.kind = kinds.first();
+    while (attempt.kind != end) {
+        attempt.throughExchange = false;
+        cardKind = attempt.kind;
+        s.CardNo.clear();
+        s.CardInnerNo.clear();
+        attempt.number = zeroText();
+        attempt.innerNumber = zeroText();
+
+        if (!lookUpKind(mode, attempt)) {
+            if (lastReader && entryAt(p + 1) == end) {
+                report(wrongKindText());
+                return Turn::failed;
+            }
+            ++p;
+            if (entryAt(p) == end) {
+                attempt.code = CardNothingRead;
+                break;
+            }
+            attempt.kind = entryAt(p);
+            continue;
+        }
+
+        try {
+            requestCard(lastReader, attempt, cardKind);
+        } catch (const std::exception&) {
+            readFailure(lastReader);
+            return Turn::failed;
+        }
+
+        if (attempt.code == CardReadOk) {
+            if (!attempt.throughExchange && IsBlankCardNumber(attempt.number))
+                attempt.code = CardNothingRead;
+            break; // a blank card does not lead to the next kind
+        }
+        if (attempt.code >= CardNoKindFrom && (mode != kStaffMode || !s.site.ICK.YGKL2.isEmpty())) {
+            ++p;
+            if (entryAt(p) != end) {
+                attempt.kind = entryAt(p);
                 continue;
             }
-            category = TrimText(q.asText(QStringLiteral("KLLB00")));
-            prefix = TrimText(q.asText(QStringLiteral("KHQZBH")));
-            q.close();
-
-            try {
-                const QString& model = readers.CurrentModel;
-                const bool yktReader =
-                    model == QLatin1String("YKT-1B1") || model == QLatin1String("YKT-1");
-                const bool exchangeKind = kind == QLatin1String("YB-FZYB") ||
-                                          kind == QLatin1String("YB-FJYB") ||
-                                          kind == QLatin1String("YB-MTYB");
-                if ((yktReader && exchangeKind) || (kind == QLatin1String("YB-LYYB") &&
-                                                    s.YBJKRunning == kYes && ick.AUTOO == kOff)) {
-                    throughExchange = true;
-                    if (InsuranceCardRequest(s, QStringLiteral("2"), s.CardNo, s.CardInnerNo)) {
-                        code = CardReadOk;
-                        s.CardInnerNo = s.CardNo;
-                        cardKind = kind;
-                    } else {
-                        code =
-                            s.CardNo == kInvalidCardReply ? CardDeclaredInvalid : CardNothingRead;
-                    }
-                } else if ((kind == QLatin1String("YB-SFZH") || kind == QLatin1String("YB-NPYB")) &&
-                           s.YBJKRunning == kYes && ick.AUTOO == kOn && lastReader) {
-                    throughExchange = true;
-                    code = readRegistrationCard(kind, prefix, cardKind);
-                } else {
-                    if (ick.COMIN == kOn) {
-                        // Have the interface program release the port; its answer is not used.
-                        InsuranceCardRequest(s, QStringLiteral("0"), s.CardNo, s.CardInnerNo);
-                    }
-                    const CardReader::Reading reading =
-                        cardReaderOf(s).readCard(readers.CurrentPort, model, kind);
-                    code = reading.code;
-                    number = reading.number;
-                    innerNumber = reading.innerNumber;
-                }
-            } catch (const std::exception&) {
-                readFailure(lastReader);
-                return false;
-            }
-
-            if (code == CardReadOk) {
-                if (!throughExchange && IsBlankCardNumber(number))
-                    code = CardNothingRead;
-                break; // a blank card does not lead to the next kind
-            }
-            if (code >= CardNoKindFrom && (mode != kStaffMode || !ick.YGKL2.isEmpty())) {
-                ++p;
-                if (entryAt(p) != end) {
-                    kind = entryAt(p);
-                    continue;
-                }
-            }
-            break;
         }
-        if (code == CardReadOk)
-            break;
+        break;
     }
+    return Turn::goOn;
+}
 
-    if (code != CardReadOk) {
-        const QString model = readers.CurrentModel;
-        const QString message = cardReaderOf(s).errorString(code, model, kind);
-        // The kiosks that poll the reader stay silent about a reader without a card.
-        if (!isKiosk() || s.kiosk.SFZDDK == QLatin1String("N")) {
-            ReportError(s,
-                        message + QLatin1Char(':') + model + QLatin1Char(':') + kind +
-                            QLatin1Char(':') + QString::number(code),
-                        ick.CWXSFS);
-        }
+// No reader read a card: the library's message for the last code, with the model and kind.
+void CardReading::reportUnreadCard(const Attempt& attempt) {
+    Station& s = m_station;
+    const QString model = s.readers.CurrentModel;
+    const QString message = cardReaderOf(s).errorString(attempt.code, model, attempt.kind);
+    // The kiosks that poll the reader stay silent about a reader without a card.
+    if (!isKiosk() || s.kiosk.SFZDDK == QLatin1String("N")) {
+        ReportError(s,
+                    message + QLatin1Char(':') + model + QLatin1Char(':') + attempt.kind +
+                        QLatin1Char(':') + QString::number(attempt.code),
+                    s.site.ICK.CWXSFS);
+    }
+}
+
+// A hospital card (SLE4442) whose number begins with a digit carries its hospital in
+// characters 2 to 7 of both numbers: they must agree and name a hospital the station accepts.
+bool CardReading::isAcceptedHospitalCard(QString& cardKind) {
+    Station& s = m_station;
+    const QString hospital = TrimText(s.CardNo.mid(1, 6));
+    if (hospital != TrimText(s.CardInnerNo.mid(1, 6))) {
+        cardKind.clear();
+        report(foreignCardText() + s.CardNo + QLatin1Char(':') + s.CardInnerNo);
+        s.CardNo.clear();
+        s.CardInnerNo.clear();
         return false;
     }
+    if (hospital.isEmpty())
+        return true;
+    Query& q = m_db.qryGeneral;
+    PrepareQuery(q, card_statements::kAcceptedHospital, {{QStringLiteral("YYID00"), hospital}});
+    q.open();
+    const bool known = !q.isEmpty();
+    q.close();
+    if (!known) {
+        cardKind.clear();
+        s.CardNo.clear();
+        s.CardInnerNo.clear();
+        report(otherHospitalText());
+        return false;
+    }
+    return true;
+}
 
-    if (ick.COMIN == kOff && !throughExchange) {
-        cardKind = kind;
-        int position = InvalidCardCharacter(number);
+// A card was read: its numbers become station.CardNo and CardInnerNo when they are usable.
+bool CardReading::acceptCardNumbers(const Attempt& attempt, QString& cardKind) {
+    Station& s = m_station;
+    if (s.site.ICK.COMIN == kOff && !attempt.throughExchange) {
+        cardKind = attempt.kind;
+        int position = InvalidCardCharacter(attempt.number);
         if (position < 0)
-            position = InvalidCardCharacter(innerNumber);
+            position = InvalidCardCharacter(attempt.innerNumber);
         if (position >= 0) {
             report(invalidCharacterText() + QString::number(position));
             return false;
         }
-        s.CardNo = QString::fromLatin1(number);
-        s.CardInnerNo = QString::fromLatin1(innerNumber);
+        s.CardNo = QString::fromLatin1(attempt.number);
+        s.CardInnerNo = QString::fromLatin1(attempt.innerNumber);
     }
 
     if (s.CardNo.isEmpty()) {
@@ -430,37 +488,41 @@ bool CardReading::ReadCardNumber(const QString& mode, QString& cardKind) {
         return false;
     }
 
-    if (cardKind == QLatin1String("SLE4442") && startsWithDigit(s.CardNo)) {
-        const QString hospital = TrimText(s.CardNo.mid(1, 6));
-        if (hospital != TrimText(s.CardInnerNo.mid(1, 6))) {
-            cardKind.clear();
-            report(foreignCardText() + s.CardNo + QLatin1Char(':') + s.CardInnerNo);
-            s.CardNo.clear();
-            s.CardInnerNo.clear();
-            return false;
-        }
-        if (!hospital.isEmpty()) {
-            Query& q = m_db.qryGeneral;
-            PrepareQuery(q, card_statements::kAcceptedHospital,
-                         {{QStringLiteral("YYID00"), hospital}});
-            q.open();
-            const bool known = !q.isEmpty();
-            q.close();
-            if (!known) {
-                cardKind.clear();
-                s.CardNo.clear();
-                s.CardInnerNo.clear();
-                report(otherHospitalText());
-                return false;
-            }
-        }
-    }
+    if (cardKind == QLatin1String("SLE4442") && startsWithDigit(s.CardNo) &&
+        !isAcceptedHospitalCard(cardKind))
+        return false;
 
-    if (category == kOn) {
-        s.CardNo = PrefixedInsuranceNumber(s.CardNo, prefix, !isKiosk());
-        s.CardInnerNo = PrefixedInsuranceNumber(s.CardInnerNo, prefix, !isKiosk());
+    if (attempt.category == kOn) {
+        s.CardNo = PrefixedInsuranceNumber(s.CardNo, attempt.prefix, !isKiosk());
+        s.CardInnerNo = PrefixedInsuranceNumber(s.CardInnerNo, attempt.prefix, !isKiosk());
     }
     return true;
+}
+
+bool CardReading::ReadCardNumber(const QString& mode, QString& cardKind) {
+    const ReaderConfiguration& readers = m_station.readers;
+    if (readers.ReaderCount < 1) {
+        report(configurationErrorText());
+        return false;
+    }
+    if (!CheckCardLibraryVersion())
+        return false;
+    prepareInsuranceInterface();
+
+    Attempt attempt;
+    const int readerCount = std::min(readers.ReaderCount, int(readers.ReaderPorts.size()));
+    for (int r = 0; r < readerCount; ++r) {
+        const Turn turn = readOnReader(mode, r, attempt, cardKind);
+        if (turn != Turn::goOn)
+            return turn == Turn::succeeded;
+        if (attempt.code == CardReadOk)
+            break;
+    }
+    if (attempt.code != CardReadOk) {
+        reportUnreadCard(attempt);
+        return false;
+    }
+    return acceptCardNumbers(attempt, cardKind);
 }
 
 bool CardReading::ReadCardHolder(const QString& mode, CardHolder& holder) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Station;
@@ -89,7 +90,21 @@ public:
     const CardReadingOptions& options() const { return m_options; }
 
 private:
+    struct Attempt;
+    // What one reader's turn leaves: go on to the next reader (the attempt's code tells whether
+    // a card was read), or the read's final answer.
+    enum class Turn { goOn, succeeded, failed };
+
     bool isKiosk() const { return m_options.style != CardReadingStyle::desk; }
+    void prepareInsuranceInterface();
+    QStringList kindsToTry(const QString& mode, int reader) const;
+    bool lookUpKind(const QString& mode, Attempt& attempt);
+    void requestCard(bool lastReader, Attempt& attempt, QString& cardKind);
+    Turn readOnReader(const QString& mode, int reader, Attempt& attempt, QString& cardKind);
+    Turn tryKinds(const QString& mode, bool lastReader, Attempt& attempt, QString& cardKind);
+    void reportUnreadCard(const Attempt& attempt);
+    bool isAcceptedHospitalCard(QString& cardKind);
+    bool acceptCardNumbers(const Attempt& attempt, QString& cardKind);
     void report(const QString& text);
     void readFailure(bool lastReader);
     QString insuranceWindowClass();

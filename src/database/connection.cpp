@@ -128,10 +128,6 @@ QDateTime Connection::now() const {
     return QDateTime::currentDateTime();
 }
 
-sqlite3* Connection::sqliteHandle() const {
-    return m_engine ? m_engine->sqliteHandle() : nullptr;
-}
-
 void Connection::attach(Query* query) {
     m_queries.append(query);
 }

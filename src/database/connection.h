@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
 class Query;
 class Engine;
 
@@ -95,10 +94,6 @@ public:
 
     void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
     int busyTimeout() const { return m_busyTimeoutMs; }
-
-    // The embedded engine's SQLite handle while open (nullptr otherwise), for the site
-    // stand-ins that work on the station's connection.
-    sqlite3* sqliteHandle() const;
 
     // The SQLite file a "sqlite:PATH" server name stands for (empty for an Oracle name).
     QString embeddedPath() const;

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-struct sqlite3;
-
 // One open database session behind a Connection: the embedded SQLite engine or an Oracle
 // server reached through Qt's drivers.
 class Engine {
@@ -21,7 +19,6 @@ public:
     // True when the session can only read (the embedded engine fell back to reading a file it
     // may not write). A server session is never read-only here.
     virtual bool isReadOnly() const { return false; }
-    virtual sqlite3* sqliteHandle() const { return nullptr; }
     // Rows the last writing statement (insert, update, delete) changed; -1 when not known.
     virtual int rowsAffected() const { return -1; }
 };

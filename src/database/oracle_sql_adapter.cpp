@@ -1,5 +1,7 @@
 #include "database/oracle_sql_adapter.h"
 
+#include "core/station_error.h"
+
 #include <QVector>
 #include <algorithm>
 #include <cmath>
@@ -207,6 +209,7 @@ public:
         AdaptedStatement out;
         if (detectCommand(out))
             return out;
+        refuseUntranslated();
         rewriteWords();
         rewriteDateArithmetic();
         rewriteConcatenation();
@@ -353,6 +356,36 @@ private:
             return true;
         }
         return false;
+    }
+
+    [[noreturn]] static void refuse(const QString& construct) {
+        throw StationError(
+            QStringLiteral("%1 is not supported by the embedded engine").arg(construct));
+    }
+
+    // Oracle constructs that the tokenizer knows but the rewrite does not translate are refused
+    // by name, rather than handed to SQLite to fail on with a puzzling message or, worse, to
+    // run with another meaning.
+    void refuseUntranslated() const {
+        for (int k = 0; k < size(); ++k) {
+            const Tok& t = m_t[k];
+            if (isSymbol(k, "(+)"))
+                refuse(QStringLiteral("The outer-join mark (+)"));
+            if (isWord(k, "CONNECT") && isWord(k + 1, "BY"))
+                refuse(QStringLiteral("CONNECT BY"));
+            if (isWord(k, "PRIOR"))
+                refuse(QStringLiteral("PRIOR"));
+            // q'[...]': the letter q right before a literal, with nothing between.
+            if ((isWord(k, "Q") || isWord(k, "NQ")) && k + 1 < size() &&
+                m_t[k + 1].kind == SqlTokenKind::String && m_t[k + 1].index == t.index + 1)
+                refuse(QStringLiteral("The alternative quoting %1'[...]'").arg(t.text));
+            // OWNER.PACKAGE.FUNCTION(
+            if (t.kind == SqlTokenKind::Word && !isSymbol(k - 1, ".") && isSymbol(k + 1, ".") &&
+                k + 4 < size() && m_t[k + 2].kind == SqlTokenKind::Word && isSymbol(k + 3, ".") &&
+                m_t[k + 4].kind == SqlTokenKind::Word && isSymbol(k + 5, "("))
+                refuse(QStringLiteral("The package function call %1.%2.%3(")
+                           .arg(t.text, m_t[k + 2].text, m_t[k + 4].text));
+        }
     }
 
     // Token-level rewrites: parameters, sequences, owners, "delete T", '' and MINUS.
@@ -633,6 +666,121 @@ private:
 
     // ---- rownum ---------------------------------------------------------------------------
 
+    // The order rownum counts in for the select at `select`: the ORDER BY of the subquery it
+    // reads from, its names taken through the subquery's alias ("order by A.x, A.y"); empty
+    // when it reads a table or an unordered subquery, where Oracle's numbering follows no
+    // order either. A name the subquery orders by but does not select is added to its select
+    // list as "ORA$ORDERn" to be reachable from outside. An order that is not a list of names
+    // is refused.
+    QString rowOrderOf(int select) {
+        const int from = nextWordAtDepth(select, "FROM");
+        const int open = from + 1;
+        if (from < 0 || !isSymbol(open, "(") || m_t[open].match < 0 || !isWord(open + 1, "SELECT"))
+            return QString();
+        const int close = m_t[open].match;
+        int orderBy = -1;
+        for (int j = open + 1; j >= 0 && j < close; j = nextSameDepth(j)) {
+            if (isWord(j, "ORDER") && isWord(j + 1, "BY"))
+                orderBy = j + 1;
+        }
+        const int innerFrom = nextWordAtDepth(open + 1, "FROM");
+        if (orderBy < 0 || innerFrom < 0 || innerFrom > orderBy)
+            return QString();
+        const QString alias = qualifierAfter(close);
+        bool star = false;
+        const QStringList selected = selectedNames(open + 1, innerFrom, &star);
+        const QString refused = QStringLiteral("rownum over an order that is not a list of names");
+        QStringList items;
+        int hidden = 0;
+        int j = orderBy + 1;
+        while (j >= 0 && j < close) {
+            // name or qualifier.name, then ASC, DESC, NULLS FIRST or NULLS LAST
+            const int first = j;
+            const auto isName = [this](int k) {
+                return k < size() &&
+                       (m_t[k].kind == SqlTokenKind::QuotedName ||
+                        (m_t[k].kind == SqlTokenKind::Word && !isReservedWord(m_t[k].upper)));
+            };
+            if (!isName(j))
+                refuse(refused);
+            int nameAt = j;
+            if (isSymbol(j + 1, ".") && isName(j + 2))
+                nameAt = j + 2;
+            const QString written = render(first, nameAt, false);
+            QString direction;
+            j = nextSameDepth(nameAt);
+            while (j >= 0 && j < close &&
+                   (isWord(j, "ASC") || isWord(j, "DESC") || isWord(j, "NULLS") ||
+                    isWord(j, "FIRST") || isWord(j, "LAST"))) {
+                direction += QLatin1Char(' ') + m_t[j].text;
+                j = nextSameDepth(j);
+            }
+            QString name = m_t[nameAt].text;
+            if (!star &&
+                !selected.contains(m_t[nameAt].kind == SqlTokenKind::Word ? m_t[nameAt].upper
+                                                                          : m_t[nameAt].text)) {
+                name = QStringLiteral("\"ORA$ORDER%1\"").arg(++hidden);
+                m_t[innerFrom].prefix += QStringLiteral(", %1 AS %2 ").arg(written, name);
+            }
+            items.append(alias + name + direction);
+            if (j >= 0 && j < close) {
+                if (!isSymbol(j, ","))
+                    refuse(refused);
+                j = nextSameDepth(j);
+            }
+        }
+        return QStringLiteral("order by ") + items.join(QStringLiteral(", "));
+    }
+
+    // "A." for a subquery ending at `close` with the alias A (with or without AS), else empty.
+    QString qualifierAfter(int close) const {
+        int a = close + 1;
+        if (isWord(a, "AS"))
+            ++a;
+        const bool alias =
+            a < size() && ((m_t[a].kind == SqlTokenKind::Word && !isReservedWord(m_t[a].upper) &&
+                            !isClauseKeyword(m_t[a].upper)) ||
+                           m_t[a].kind == SqlTokenKind::QuotedName);
+        return alias ? m_t[a].text + QLatin1Char('.') : QString();
+    }
+
+    // The first word `upper` after k at k's depth, or -1.
+    int nextWordAtDepth(int k, const char* upper) const {
+        for (int j = nextSameDepth(k); j >= 0; j = nextSameDepth(j)) {
+            if (isWord(j, upper))
+                return j;
+        }
+        return -1;
+    }
+
+    // The names of the select list between `select` and `from` (words in upper case, quoted
+    // names as written); `star` tells whether the list takes columns through "*".
+    QStringList selectedNames(int select, int from, bool* star) const {
+        QStringList names;
+        QList<int> item;
+        const auto closeItem = [&] {
+            if (item.isEmpty())
+                return;
+            const int last = item.last();
+            if (isSymbol(last, "*"))
+                *star = true;
+            else if (m_t[last].kind == SqlTokenKind::QuotedName)
+                names.append(m_t[last].text);
+            else if (m_t[last].kind == SqlTokenKind::Word && !isReservedWord(m_t[last].upper))
+                names.append(m_t[last].upper);
+            item.clear();
+        };
+        for (int j = nextSameDepth(select); j >= 0 && j < from; j = nextSameDepth(j)) {
+            if (isSymbol(j, ","))
+                closeItem();
+            else if (!(item.isEmpty() &&
+                       (isWord(j, "DISTINCT") || isWord(j, "UNIQUE") || isWord(j, "ALL"))))
+                item.append(j);
+        }
+        closeItem();
+        return names;
+    }
+
     struct Limit {
         int owner; // SELECT, DELETE or UPDATE token
         int where; // WHERE token (delete and update)
@@ -648,7 +796,7 @@ private:
             if (clause < 0)
                 continue;
             if (m_t[clause].upper == QLatin1String("SELECT")) {
-                replace(k, QStringLiteral("row_number() over ()"));
+                replace(k, QStringLiteral("row_number() over (%1)").arg(rowOrderOf(clause)));
                 continue;
             }
             if (m_t[clause].upper != QLatin1String("WHERE"))

@@ -2,14 +2,12 @@
 
 #include "core/station_error.h"
 #include "database/embedded_accounts.h"
-#include "database/hospital_functions.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -23,23 +21,6 @@
 #endif
 
 namespace {
-
-// Adapted statements by their Oracle text, shared by all embedded connections.
-std::shared_ptr<const AdaptedStatement> adaptedFor(const QString& sql) {
-    static QMutex mutex;
-    static QHash<QString, std::shared_ptr<const AdaptedStatement>> cache;
-    QMutexLocker lock(&mutex);
-    auto it = cache.constFind(sql);
-    if (it != cache.constEnd())
-        return it.value();
-    if (cache.size() > 4000)
-        cache.clear();
-    auto adapted = std::make_shared<const AdaptedStatement>(adaptOracleSql(sql));
-    cache.insert(sql, adapted);
-    return adapted;
-}
-
-const int kMaxCachedStatements = 300;
 
 QString sqlQuoted(const QString& text) {
     QString out = text;
@@ -71,18 +52,14 @@ const qint64 kReachabilityIntervalMs = 250;
 // at its file at once.
 std::atomic<quint64> checkRequests{0};
 
+// The site's functions every connection registers (setSiteFunctions).
+std::atomic<SqliteEngine::SiteFunctions> siteFunctions{nullptr};
+
+const int kMaxPreparedStatements = 300;
+
 const QString kLogonDenied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
 
 } // namespace
-
-size_t qHash(const StatementKey& key, size_t seed) noexcept {
-    const QStringView text(key.text);
-    const qsizetype n = text.size();
-    const qsizetype part = 48;
-    if (n <= 2 * part)
-        return qHash(text, seed);
-    return qHash(text.first(part), seed) ^ (qHash(text.last(part), seed) * 31) ^ size_t(n);
-}
 
 std::unique_ptr<SqliteEngine> SqliteEngine::open(const Options& options) {
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine);
@@ -102,6 +79,20 @@ SqliteEngine::~SqliteEngine() {
 void SqliteEngine::initialise(const Options& options) {
     m_path = options.path;
     m_clock = options.clock;
+    openFile(options);
+    logOn(options);
+    // Readers go on while another connection writes.
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // With WAL, commits need no sync of the database file; a power cut may lose the last
+    // commits but never corrupts the file.
+    sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    startSession(options);
+    createSessionViews();
+    ensureSequenceTable();
+}
+
+// Opens the database file through the QSQLITE driver and takes its sqlite3 handle.
+void SqliteEngine::openFile(const Options& options) {
     if (!QFileInfo(m_path).isFile())
         throw StationError(QStringLiteral("ORA-12154: TNS:could not resolve the connect "
                                           "identifier specified (no database file %1)")
@@ -126,45 +117,42 @@ void SqliteEngine::initialise(const Options& options) {
     m_lastReachabilityCheck.start();
     m_checkRequestsSeen = checkRequests.load();
     sqlite3_busy_timeout(m_db, options.busyTimeoutMs);
+}
 
-    // The account, before anything else happens on the connection.
-    {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db,
-                               "SELECT SALT, PASSWORD_HASH FROM DB_ACCOUNTS "
-                               "WHERE upper(USER_NAME) = ?1",
-                               -1, &stmt, nullptr) != SQLITE_OK) {
-            const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_finalize(stmt);
-            if (error.contains(QLatin1String("no such table")))
-                throw StationError(kLogonDenied);
-            raise(error);
-        }
-        const QByteArray user = options.userName.trimmed().toUpper().toUtf8();
-        sqlite3_bind_text(stmt, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(stmt);
-        bool accepted = false;
-        if (rc == SQLITE_ROW) {
-            const QString salt =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-            const QString hash =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-            accepted = embeddedPasswordMatches(salt, options.password, hash);
-        }
+// The account, before anything else happens on the connection.
+void SqliteEngine::logOn(const Options& options) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT SALT, PASSWORD_HASH FROM DB_ACCOUNTS "
+                           "WHERE upper(USER_NAME) = ?1",
+                           -1, &stmt, nullptr) != SQLITE_OK) {
         const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw StationError(error);
-        if (!accepted)
+        if (error.contains(QLatin1String("no such table")))
             throw StationError(kLogonDenied);
+        raise(error);
     }
+    const QByteArray user = options.userName.trimmed().toUpper().toUtf8();
+    sqlite3_bind_text(stmt, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    bool accepted = false;
+    if (rc == SQLITE_ROW) {
+        const QString salt =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        const QString hash =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        accepted = embeddedPasswordMatches(salt, options.password, hash);
+    }
+    const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw StationError(error);
+    if (!accepted)
+        throw StationError(kLogonDenied);
+}
 
-    // Readers go on while another connection writes.
-    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    // With WAL, commits need no sync of the database file; a power cut may lose the last
-    // commits but never corrupts the file.
-    sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-
+// The session's identity as v$session shows it, and the SQL functions of the connection.
+void SqliteEngine::startSession(const Options& options) {
     static std::atomic<qlonglong> counter{0};
     static const qlonglong base = QRandomGenerator::global()->bounded(1000, 900000) * 1000LL;
     const qlonglong n = ++counter;
@@ -178,8 +166,12 @@ void SqliteEngine::initialise(const Options& options) {
                             : QStringLiteral("station");
     if (!registerOracleFunctions(m_db, &m_session))
         raise();
-    registerHospitalFunctions(m_db, m_clock);
+    if (const SiteFunctions functions = siteFunctions.load())
+        functions(m_db, m_clock);
+}
 
+// Oracle's dual and v$session, as views of this connection.
+void SqliteEngine::createSessionViews() {
     const QString host = QHostInfo::localHostName();
     const QString views =
         QStringLiteral("CREATE TEMP VIEW dual AS SELECT 'X' AS DUMMY;"
@@ -193,7 +185,10 @@ void SqliteEngine::initialise(const Options& options) {
     const QByteArray viewsUtf8 = views.toUtf8();
     if (sqlite3_exec(m_db, viewsUtf8.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         raise();
+}
 
+// The table behind the sequences, created when the database has none.
+void SqliteEngine::ensureSequenceTable() {
     sqlite3_stmt* probe = nullptr;
     bool haveSequences = false;
     if (sqlite3_prepare_v2(m_db,
@@ -210,7 +205,7 @@ void SqliteEngine::close() {
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        finalizeAll();
+        m_prepared.clear(); // finalized while the connection is open
         m_db = nullptr;
     }
     if (!m_connectionName.isEmpty()) {
@@ -225,12 +220,6 @@ bool SqliteEngine::inTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
-void SqliteEngine::finalizeAll() {
-    for (Cached& c : m_cache)
-        sqlite3_finalize(c.stmt);
-    m_cache.clear();
-}
-
 void SqliteEngine::raise(const QString& context) {
     QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
     if (!context.isEmpty())
@@ -241,6 +230,10 @@ void SqliteEngine::raise(const QString& context) {
 void SqliteEngine::execPlain(const char* sql) {
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         raise();
+}
+
+void SqliteEngine::setSiteFunctions(SiteFunctions functions) {
+    siteFunctions.store(functions);
 }
 
 void SqliteEngine::checkFilesAtNextStatement() {
@@ -264,25 +257,24 @@ void SqliteEngine::checkReachable() {
         throw StationError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
 }
 
-SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
-    auto it = m_cache.find(StatementKey{sql});
-    if (it != m_cache.end())
-        return it.value();
-    Cached cached;
-    cached.adapted = adaptedFor(sql);
-    if (cached.adapted->kind == AdaptedStatement::Kind::Statement) {
-        const QByteArray text = cached.adapted->text.toUtf8();
+SqliteEngine::Prepared::~Prepared() {
+    sqlite3_finalize(stmt);
+}
+
+// Adapts the statement and, for a SQLite statement, prepares it on the connection.
+void SqliteEngine::prepare(const QString& sql, Prepared& prepared) {
+    prepared.adapted = adaptOracleSql(sql);
+    if (prepared.adapted.kind == AdaptedStatement::Kind::Statement) {
+        const QByteArray text = prepared.adapted.text.toUtf8();
         // SQLite stops reading at a NUL: the rest of the statement (a WHERE clause, say)
         // would be dropped without a word.
         if (text.contains('\0'))
             throw StationError(QStringLiteral("ORA-00911: invalid character"));
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &cached.stmt, &tail) !=
-            SQLITE_OK) {
-            sqlite3_finalize(cached.stmt);
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &prepared.stmt, &tail) !=
+            SQLITE_OK)
             raise();
-        }
-        if (!cached.stmt)
+        if (!prepared.stmt)
             throw StationError(QStringLiteral("ORA-00900: invalid SQL statement"));
         // Anything after the first statement other than blanks, ";" and comments is refused:
         // one query object runs one statement. SQLite itself tells whether the rest holds a
@@ -294,117 +286,138 @@ SqliteEngine::Cached& SqliteEngine::statementFor(const QString& sql) {
             const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &next, &nextTail);
             const bool more = rc != SQLITE_OK || next != nullptr;
             sqlite3_finalize(next);
-            if (more) {
-                sqlite3_finalize(cached.stmt);
+            if (more)
                 throw StationError(QStringLiteral("ORA-00933: SQL command not properly ended"));
-            }
             if (!nextTail || nextTail <= tail)
                 break;
             tail = nextTail;
         }
-        const int count = sqlite3_bind_parameter_count(cached.stmt);
-        cached.parameterNames.resize(count);
-        cached.textBuffers.resize(count);
+        const int count = sqlite3_bind_parameter_count(prepared.stmt);
+        prepared.parameterNames.resize(count);
+        prepared.textBuffers.resize(count);
         for (int i = 1; i <= count; ++i) {
-            const char* name = sqlite3_bind_parameter_name(cached.stmt, i);
-            cached.parameterNames[i - 1] =
+            const char* name = sqlite3_bind_parameter_name(prepared.stmt, i);
+            prepared.parameterNames[i - 1] =
                 name ? QString::fromUtf8(name + 1).toUpper() : QString::number(i);
         }
     }
-    if (m_cache.size() >= kMaxCachedStatements)
-        finalizeAll();
-    return m_cache.insert(StatementKey{sql}, cached).value();
 }
 
-void SqliteEngine::bindValues(Cached& cached, const BoundValues& values) {
-    for (int i = 0; i < cached.parameterNames.size(); ++i) {
-        const QString& name = cached.parameterNames[i];
+namespace {
+
+// A whole number past the signed range is bound as its digits, as the server keeps it.
+int bindUnsigned(sqlite3_stmt* stmt, int at, quint64 value) {
+    if (value <= quint64(std::numeric_limits<qint64>::max()))
+        return sqlite3_bind_int64(stmt, at, qint64(value));
+    const QByteArray digits = QByteArray::number(value);
+    return sqlite3_bind_text(stmt, at, digits.constData(), int(digits.size()), SQLITE_TRANSIENT);
+}
+
+// A date or a moment in the embedded engine's date form; a date alone is its midnight, and no
+// date is null, as the server has it.
+int bindMoment(sqlite3_stmt* stmt, int at, const QVariant& value) {
+    const QDateTime moment = value.typeId() == QMetaType::QDate
+                                 ? QDateTime(value.toDate(), QTime(0, 0))
+                                 : value.toDateTime();
+    if (!moment.isValid())
+        return sqlite3_bind_null(stmt, at);
+    const QByteArray text = formatEmbeddedDate(moment);
+    return sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// Texts; the server keeps an empty text as null. A value of a kind that has no text form (a
+// list, a map) is refused rather than stored as null. The text is kept in `buffer` until the
+// statement's next run, so SQLite need not copy it.
+int bindText(sqlite3_stmt* stmt, int at, const QVariant& value, const QString& name,
+             QByteArray& buffer) {
+    QString text;
+    if (value.typeId() == QMetaType::QString) {
+        text = *static_cast<const QString*>(value.constData());
+    } else {
+        QVariant converted = value;
+        if (!converted.convert(QMetaType::fromType<QString>()))
+            throw StationError(QStringLiteral("ORA-00932: inconsistent datatypes: a value of type "
+                                              "%1 cannot be bound to :%2")
+                                   .arg(QString::fromLatin1(value.typeName()), name));
+        text = converted.toString();
+    }
+    if (text.isEmpty())
+        return sqlite3_bind_null(stmt, at);
+    buffer = text.toUtf8();
+    return sqlite3_bind_text(stmt, at, buffer.constData(), int(buffer.size()), SQLITE_STATIC);
+}
+
+// Binds one value at position `at` (from 1) by its type; SQLite's result code.
+int bindValue(sqlite3_stmt* stmt, int at, const QVariant& value, const QString& name,
+              QByteArray& textBuffer) {
+    if (value.isNull())
+        return sqlite3_bind_null(stmt, at);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(stmt, at, value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return bindUnsigned(stmt, at, value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, at, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(stmt, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return bindMoment(stmt, at, value);
+    default:
+        return bindText(stmt, at, value, name, textBuffer);
+    }
+}
+
+// Appends the current row of `stmt` to `rows`, column by column.
+void appendRow(sqlite3_stmt* stmt, int columnCount, ResultData& rows) {
+    for (int i = 0; i < columnCount; ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            rows.appendInteger(sqlite3_column_int64(stmt, i));
+            break;
+        case SQLITE_FLOAT:
+            rows.appendReal(sqlite3_column_double(stmt, i));
+            break;
+        case SQLITE_TEXT: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            rows.appendBytes(ResultCell::Text, text, sqlite3_column_bytes(stmt, i));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+            rows.appendBytes(ResultCell::Blob, blob, sqlite3_column_bytes(stmt, i));
+            break;
+        }
+        default:
+            rows.appendNull();
+            break;
+        }
+    }
+    ++rows.rowCount;
+}
+
+} // namespace
+
+void SqliteEngine::bindValues(Prepared& prepared, const BoundValues& values) {
+    for (int i = 0; i < prepared.parameterNames.size(); ++i) {
+        const QString& name = prepared.parameterNames[i];
         const BoundValue* found = findBoundValue(values, name);
         if (!found)
             throw StationError(
                 QStringLiteral("ORA-01008: not all variables bound (:%1)").arg(name));
-        const QVariant& value = found->value;
-        const int at = i + 1;
-        int rc = SQLITE_OK;
-        if (value.isNull()) {
-            rc = sqlite3_bind_null(cached.stmt, at);
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-                rc = sqlite3_bind_int64(cached.stmt, at, value.toLongLong());
-                break;
-            case QMetaType::ULong:
-            case QMetaType::ULongLong: {
-                const quint64 v = value.toULongLong();
-                if (v <= quint64(std::numeric_limits<qint64>::max())) {
-                    rc = sqlite3_bind_int64(cached.stmt, at, qint64(v));
-                } else { // past the signed range: its digits, as the server keeps them
-                    const QByteArray digits = QByteArray::number(v);
-                    rc = sqlite3_bind_text(cached.stmt, at, digits.constData(), int(digits.size()),
-                                           SQLITE_TRANSIENT);
-                }
-                break;
-            }
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(cached.stmt, at, value.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob(cached.stmt, at, bytes.constData(), int(bytes.size()),
-                                       SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDateTime:
-            case QMetaType::QDate: {
-                // A date alone is its midnight.
-                const QDateTime moment = value.typeId() == QMetaType::QDate
-                                             ? QDateTime(value.toDate(), QTime(0, 0))
-                                             : value.toDateTime();
-                if (!moment.isValid()) { // no date: null, as the server has it
-                    rc = sqlite3_bind_null(cached.stmt, at);
-                    break;
-                }
-                const QByteArray text = formatEmbeddedDate(moment);
-                rc = sqlite3_bind_text(cached.stmt, at, text.constData(), int(text.size()),
-                                       SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                // Texts; the server keeps an empty text as null. A value of a kind that has
-                // no text form (a list, a map) is refused rather than stored as null.
-                QString text;
-                if (value.typeId() == QMetaType::QString) {
-                    text = *static_cast<const QString*>(value.constData());
-                } else {
-                    QVariant converted = value;
-                    if (!converted.convert(QMetaType::fromType<QString>()))
-                        throw StationError(
-                            QStringLiteral("ORA-00932: inconsistent datatypes: a value of type "
-                                           "%1 cannot be bound to :%2")
-                                .arg(QString::fromLatin1(value.typeName()), name));
-                    text = converted.toString();
-                }
-                if (text.isEmpty()) {
-                    rc = sqlite3_bind_null(cached.stmt, at);
-                } else {
-                    // Kept with the statement until its next run, so SQLite need not copy it.
-                    QByteArray& buffer = cached.textBuffers[i];
-                    buffer = text.toUtf8();
-                    rc = sqlite3_bind_text(cached.stmt, at, buffer.constData(), int(buffer.size()),
-                                           SQLITE_STATIC);
-                }
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
+        if (bindValue(prepared.stmt, i + 1, found->value, name, prepared.textBuffers[i]) !=
+            SQLITE_OK)
             raise();
     }
 }
@@ -451,33 +464,87 @@ void SqliteEngine::runSequenceCommand(const AdaptedStatement& adapted) {
     }
 }
 
-void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData* rows) {
-    checkReachable();
-    if (rows)
-        rows->clear();
-    Cached& cached = statementFor(sql);
-    const AdaptedStatement& adapted = *cached.adapted;
+// Runs the statements that are no SQLite statement: the transaction's end and the sequences.
+// False for a statement.
+bool SqliteEngine::runCommand(const AdaptedStatement& adapted) {
     switch (adapted.kind) {
     case AdaptedStatement::Kind::Commit:
         if (!sqlite3_get_autocommit(m_db))
             execPlain("COMMIT");
-        return;
+        return true;
     case AdaptedStatement::Kind::Rollback:
         if (!sqlite3_get_autocommit(m_db))
             execPlain("ROLLBACK");
-        return;
+        return true;
     case AdaptedStatement::Kind::CreateSequence:
     case AdaptedStatement::Kind::DropSequence:
         runSequenceCommand(adapted);
-        return;
+        return true;
     case AdaptedStatement::Kind::Statement:
         break;
     }
+    return false;
+}
 
-    sqlite3_stmt* stmt = cached.stmt;
+// The result's column names, built once per statement. SQLite gives new name texts when it
+// prepares the statement again (after a change of the schema, or with new bound values that
+// may change the plan); the texts are compared then, and the names rebuilt only when they
+// differ. Building them costs as much as the cheapest lookups (measured by bench_lookups).
+std::shared_ptr<const ResultColumns> SqliteEngine::columnsOf(Prepared& prepared, int columnCount) {
+    sqlite3_stmt* stmt = prepared.stmt;
+    bool same = prepared.columns && prepared.columnNames.size() == columnCount;
+    for (int i = 0; same && i < columnCount; ++i) {
+        const char* name = sqlite3_column_name(stmt, i);
+        if (name != prepared.columnNames[i]) {
+            same = name && prepared.columnNameTexts[i] == name;
+            prepared.columnNames[i] = name;
+        }
+    }
+    if (same)
+        return prepared.columns;
+    auto columns = std::make_shared<ResultColumns>();
+    prepared.columnNames.resize(columnCount);
+    prepared.columnNameTexts.resize(columnCount);
+    for (int i = 0; i < columnCount; ++i) {
+        prepared.columnNames[i] = sqlite3_column_name(stmt, i);
+        prepared.columnNameTexts[i] = QByteArray(prepared.columnNames[i]);
+        const QString name = QString::fromUtf8(prepared.columnNameTexts[i]);
+        columns->names.append(name);
+        const QString key = name.toUpper();
+        if (!columns->index.contains(key))
+            columns->index.insert(key, i);
+    }
+    prepared.columns = std::move(columns);
+    return prepared.columns;
+}
+
+// The statement prepared for its text, kept for the connection's later runs of the same text:
+// preparing costs as much as the cheaper lookups themselves (measured by bench_lookups). The
+// station sends a few dozen texts; past kMaxPreparedStatements the kept ones are dropped.
+SqliteEngine::Prepared& SqliteEngine::preparedFor(const QString& sql) {
+    const auto found = m_prepared.constFind(sql);
+    if (found != m_prepared.constEnd())
+        return **found;
+    auto prepared = std::make_shared<Prepared>();
+    prepare(sql, *prepared);
+    if (m_prepared.size() >= kMaxPreparedStatements)
+        m_prepared.clear();
+    m_prepared.insert(sql, prepared);
+    return *prepared;
+}
+
+void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData* rows) {
+    checkReachable();
+    if (rows)
+        rows->clear();
+    Prepared& prepared = preparedFor(sql);
+    if (runCommand(prepared.adapted))
+        return;
+
+    sqlite3_stmt* stmt = prepared.stmt;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    bindValues(cached, values);
+    bindValues(prepared, values);
     bool began = false;
     beginIfNeeded(!sqlite3_stmt_readonly(stmt), &began);
     m_session.statementTime.clear(); // taken at the statement's first use of sysdate
@@ -486,64 +553,11 @@ void SqliteEngine::run(const QString& sql, const BoundValues& values, ResultData
     // again on its first step (after a change of the schema) may have other columns then.
     int rc = sqlite3_step(stmt);
     const int columnCount = sqlite3_column_count(stmt);
-    if (rows && columnCount > 0) {
-        // The names are built once per statement. SQLite gives new name texts when it
-        // prepares the statement again (after a change of the schema, or with new bound values
-        // that may change the plan); the texts are compared then, and the names rebuilt only
-        // when they differ.
-        bool same = cached.columns && cached.columnNames.size() == columnCount;
-        for (int i = 0; same && i < columnCount; ++i) {
-            const char* name = sqlite3_column_name(stmt, i);
-            if (name != cached.columnNames[i]) {
-                same = name && cached.columnNameTexts[i] == name;
-                cached.columnNames[i] = name;
-            }
-        }
-        if (!same) {
-            auto columns = std::make_shared<ResultColumns>();
-            cached.columnNames.resize(columnCount);
-            cached.columnNameTexts.resize(columnCount);
-            for (int i = 0; i < columnCount; ++i) {
-                cached.columnNames[i] = sqlite3_column_name(stmt, i);
-                cached.columnNameTexts[i] = QByteArray(cached.columnNames[i]);
-                const QString name = QString::fromUtf8(cached.columnNameTexts[i]);
-                columns->names.append(name);
-                const QString key = name.toUpper();
-                if (!columns->index.contains(key))
-                    columns->index.insert(key, i);
-            }
-            cached.columns = std::move(columns);
-        }
-        rows->columns = cached.columns;
-    }
-
+    if (rows && columnCount > 0)
+        rows->columns = columnsOf(prepared, columnCount);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-        if (!rows)
-            continue;
-        for (int i = 0; i < columnCount; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                rows->appendInteger(sqlite3_column_int64(stmt, i));
-                break;
-            case SQLITE_FLOAT:
-                rows->appendReal(sqlite3_column_double(stmt, i));
-                break;
-            case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                rows->appendBytes(ResultCell::Text, text, sqlite3_column_bytes(stmt, i));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-                rows->appendBytes(ResultCell::Blob, blob, sqlite3_column_bytes(stmt, i));
-                break;
-            }
-            default:
-                rows->appendNull();
-                break;
-            }
-        }
-        ++rows->rowCount;
+        if (rows)
+            appendRow(stmt, columnCount, *rows);
     }
     if (rc != SQLITE_DONE) {
         const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));

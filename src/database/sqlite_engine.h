@@ -12,19 +12,11 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
-// The embedded engine: a SQLite file opened through Qt's QSQLITE driver, with statements run
-// on the driver's sqlite3 handle after adaptation (prepared once per statement text and kept).
-// A statement text as a key of the statement cache. Its hash looks at the length and the two
-// ends of the text only: statements are long, differ mostly in their ends, and the equality
-// test settles the rest.
-struct StatementKey {
-    QString text;
-    bool operator==(const StatementKey& other) const { return text == other.text; }
-};
-size_t qHash(const StatementKey& key, size_t seed = 0) noexcept;
-
+// The embedded engine: a SQLite file opened through Qt's QSQLITE driver, with each statement
+// adapted (oracle_sql_adapter.h) and run on the driver's sqlite3 handle.
 class SqliteEngine : public Engine {
 public:
     struct Options {
@@ -44,10 +36,16 @@ public:
     void close() override;
     bool isEmbedded() const override { return true; }
     bool isReadOnly() const override;
-    sqlite3* sqliteHandle() const override { return m_db; }
     int rowsAffected() const override;
 
     const EmbeddedSession& session() const { return m_session; }
+
+    // Functions a site adds to every embedded connection besides Oracle's: the stand-ins for
+    // a hospital's stored functions on its demo database (an Oracle server has the real ones).
+    // Called with each new connection's handle and clock, the source of its sysdate. Set
+    // before connections open; null for none.
+    using SiteFunctions = void (*)(sqlite3* db, std::function<QDateTime()> clock);
+    static void setSiteFunctions(SiteFunctions functions);
 
     // Makes every open embedded connection look at its database file before its next
     // statement instead of when the interval is next up. For tests that move the file and
@@ -55,11 +53,16 @@ public:
     static void checkFilesAtNextStatement();
 
 private:
-    struct Cached {
-        std::shared_ptr<const AdaptedStatement> adapted;
+    // One statement prepared on the connection; finalized with it.
+    struct Prepared {
+        Prepared() = default;
+        ~Prepared();
+        Q_DISABLE_COPY_MOVE(Prepared)
+
+        AdaptedStatement adapted;
         sqlite3_stmt* stmt = nullptr;
         QVector<QString> parameterNames; // by position, upper case, no colon
-        QVector<QByteArray> textBuffers; // texts bound by position
+        QVector<QByteArray> textBuffers; // texts bound by position, kept for the run
         std::shared_ptr<const ResultColumns> columns;
         QVector<const char*> columnNames;    // SQLite's name texts the columns were built from
         QVector<QByteArray> columnNameTexts; // and their contents
@@ -67,12 +70,19 @@ private:
 
     SqliteEngine() = default;
     void initialise(const Options& options);
-    Cached& statementFor(const QString& sql);
-    void finalizeAll();
+    void openFile(const Options& options);
+    void logOn(const Options& options);
+    void startSession(const Options& options);
+    void createSessionViews();
+    void ensureSequenceTable();
+    void prepare(const QString& sql, Prepared& prepared);
+    Prepared& preparedFor(const QString& sql);
+    std::shared_ptr<const ResultColumns> columnsOf(Prepared& prepared, int columnCount);
     void execPlain(const char* sql);
     [[noreturn]] void raise(const QString& context = QString());
     void checkReachable();
-    void bindValues(Cached& cached, const BoundValues& values);
+    void bindValues(Prepared& prepared, const BoundValues& values);
+    bool runCommand(const AdaptedStatement& adapted);
     void runSequenceCommand(const AdaptedStatement& adapted);
     void beginIfNeeded(bool writing, bool* began);
 
@@ -82,7 +92,7 @@ private:
     QString m_path;
     std::function<QDateTime()> m_clock;
     EmbeddedSession m_session;
-    QHash<StatementKey, Cached> m_cache;
+    QHash<QString, std::shared_ptr<Prepared>> m_prepared; // by Oracle text
     // The database file stands for the server: when it is gone or replaced, the connection
     // is lost (checked at most every few hundred milliseconds).
     bool m_lost = false;

@@ -73,29 +73,44 @@ unsigned char shiftChar(const QByteArray& key, int position) {
     return position <= key.size() ? static_cast<unsigned char>(key.at(position - 1)) : 0;
 }
 
-// The inverse of UnshuffleGroups: a group of five read as c2 c4 c5 c3 c1 is written back as
-// c1 c2 c3 c4 c5, and the same for the shorter tails.
-QByteArray shuffleGroups(const QByteArray& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (n - i >= 5) {
-        const char* o = text.constData() + i;
-        out.append(o[4]).append(o[0]).append(o[3]).append(o[1]).append(o[2]);
-        i += 5;
-    }
-    const char* o = text.constData() + i;
-    switch (n - i) {
+// The old form stores its text shuffled in groups of five characters, and a tail of four or
+// three in a shuffle of its own; a shorter tail stays as it is. For a group of n characters,
+// kGroupOrder[n] gives, for each plain position, the stored position it is read from: a stored
+// group c1 c2 c3 c4 c5 reads as c2 c4 c5 c3 c1. Shuffling writes each plain character back to
+// that position, so one table serves both directions.
+constexpr int kGroupOrder5[] = {1, 3, 4, 2, 0};
+constexpr int kGroupOrder4[] = {2, 0, 3, 1};
+constexpr int kGroupOrder3[] = {1, 2, 0};
+
+const int* groupOrder(qsizetype length) {
+    switch (length) {
+    case 5:
+        return kGroupOrder5;
     case 4:
-        out.append(o[1]).append(o[3]).append(o[0]).append(o[2]);
-        break;
+        return kGroupOrder4;
     case 3:
-        out.append(o[2]).append(o[0]).append(o[1]);
-        break;
+        return kGroupOrder3;
     default:
-        out.append(o, n - i);
-        break;
+        return nullptr;
+    }
+}
+
+enum class Regroup { unshuffle, shuffle };
+
+QByteArray regroup(const QByteArray& text, Regroup direction) {
+    QByteArray out = text;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; i += 5) {
+        const qsizetype length = qMin<qsizetype>(5, n - i);
+        const int* order = groupOrder(length);
+        if (!order)
+            break; // 0, 1 or 2 characters stay as they are
+        for (qsizetype j = 0; j < length; ++j) {
+            if (direction == Regroup::unshuffle)
+                out[i + j] = text.at(i + order[j]);
+            else
+                out[i + order[j]] = text.at(i + j);
+        }
     }
     return out;
 }
@@ -133,28 +148,7 @@ PasswordKeys PasswordKeys::fromStationKeys(const StationKeys& keys) {
 // Old form
 
 QByteArray UnshuffleGroups(const QByteArray& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (n - i >= 5) {
-        const char* c = text.constData() + i;
-        out.append(c[1]).append(c[3]).append(c[4]).append(c[2]).append(c[0]);
-        i += 5;
-    }
-    const char* c = text.constData() + i;
-    switch (n - i) {
-    case 4:
-        out.append(c[2]).append(c[0]).append(c[3]).append(c[1]);
-        break;
-    case 3:
-        out.append(c[1]).append(c[2]).append(c[0]);
-        break;
-    default: // 0, 1 or 2 characters stay as they are
-        out.append(c, n - i);
-        break;
-    }
-    return out;
+    return regroup(text, Regroup::unshuffle);
 }
 
 QByteArray Base64DecodeStr(const QByteArray& text) {
@@ -222,7 +216,7 @@ QByteArray ScrambleOldPassword(const QByteArray& plain, const PasswordKeys& keys
         const unsigned char k = shiftChar(keys.shiftKey, shiftPosition(i + 1));
         shifted[i] = static_cast<char>((static_cast<unsigned char>(text.at(i)) + k) & 0xFF);
     }
-    return shuffleGroups(base64Encode(shifted));
+    return regroup(base64Encode(shifted), Regroup::shuffle);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -91,14 +91,15 @@ void execAndCommit(Query& query, const QString& sql, SqlParams params, const QSt
     ExecSqlOn(query, commit);
 }
 
-} // namespace
+// The system's sign-in mode (DLFS00) and password flag (MMXSF0), trimmed.
+struct SignInSettings {
+    QString mode;
+    QString flag;
+};
 
-int VerifyStaffSignIn(Station& station, Query& query, const QString& systemCode,
-                      const QString& userCode, const QString& password, const QString& caption) {
-    const AutoSignIn autoSignIn = readAutoSignIn(station, userCode, password, caption);
-
-    // Sign-in settings of the system. A schema without the password flag column still signs in,
-    // with the flag read as "-1" (no digest bookkeeping at all).
+// Sign-in settings of the system; nothing without its row. A schema without the password flag
+// column still signs in, with the flag read as "-1" (no digest bookkeeping at all).
+std::optional<SignInSettings> readSignInSettings(Query& query, const QString& systemCode) {
     const QString xtdm = QStringLiteral("XTDM00");
     try {
         PrepareQuery(query, signin_statements::kSignInSettings, {{xtdm, systemCode}});
@@ -108,100 +109,113 @@ int VerifyStaffSignIn(Station& station, Query& query, const QString& systemCode,
         query.open();
     }
     if (query.isEmpty())
-        return SignInNoSystem;
-    QString mode = TrimText(query.asText(QStringLiteral("DLFS00")));
-    const QString flag = TrimText(query.asText(QStringLiteral("MMXSF0")));
+        return std::nullopt;
+    SignInSettings settings{TrimText(query.asText(QStringLiteral("DLFS00"))),
+                            TrimText(query.asText(QStringLiteral("MMXSF0")))};
     query.close();
+    return settings;
+}
 
-    if (mode == QLatin1String("Z") && !autoSignIn.on)
-        mode = QStringLiteral("0");
+// The code of the mode for a member who is not found (or the user code "0").
+int memberNotFound(const QString& mode) {
+    if (mode == QLatin1String("1"))
+        return SignInNoCard;
+    if (mode == QLatin1String("2"))
+        return SignInNoCardMember;
+    return SignInNoMember;
+}
 
-    if (userCode == QLatin1String("0")) {
-        if (mode == QLatin1String("1"))
-            return SignInNoCard;
-        if (mode == QLatin1String("2"))
-            return SignInNoCardMember;
-        return SignInNoMember;
+// Whether the typed password is the member's digest (`digestCheck`) or old form (or the mark
+// that stands for an empty password).
+bool passwordAccepted(const Station& station, const Member& member, bool digestCheck,
+                      const QString& password, const PasswordKeys& keys) {
+    if (digestCheck) {
+        const std::optional<QString> expected = digestOf(member.staffNo, password, keys);
+        return expected && TrimText(*expected) == member.newPwd;
     }
+    const QString& mark =
+        station.keys.require(QStringLiteral("KEYS"), QStringLiteral("EmptyOldMark"));
+    const QByteArray expected =
+        member.oldPwd == mark ? QByteArray() : UnscrambleOldPassword(toGbk(member.oldPwd), keys);
+    return TrimBytes(expected) == toGbk(TrimText(password));
+}
 
+// Algorithm upgrade: the member moves from the old form to the staff digest, and a box tells
+// the user. An empty old password becomes the user code in the password mode, except on the
+// systems "8" and "Z", which keep it empty.
+void upgradeToDigest(Station& station, Query& query, const Member& member, const QString& mode,
+                     const QString& systemCode, const QString& userCode, const QString& password,
+                     const PasswordKeys& keys) {
+    const QString typed = TrimText(password);
+    QString newPlain;
+    if (!typed.isEmpty())
+        newPlain = typed;
+    else if (mode == QLatin1String("0") && systemCode != QLatin1String("8") &&
+             systemCode != QLatin1String("Z"))
+        newPlain = TrimText(userCode);
+    const QString digest =
+        TrimText(QString::fromLatin1(StaffPasswordDigest(member.staffNo, toGbk(newPlain), keys)));
+
+    PrepareQuery(query, signin_statements::kSetStaffDigest);
+    query.bindSecret(QStringLiteral("YHKL00"), digest);
+    query.bindValue(QStringLiteral("YGBH00"), member.staffNo);
+    query.exec();
+    ExecSqlOn(query, QStringLiteral("commit"));
+
+    // The new password is named only when it was set here from an empty one (it is then the
+    // user code, which the box names anyway). A typed password that happens to equal the user
+    // code did not change and is not repeated on screen.
+    QString note = QStringLiteral("密码不变。");
+    if (typed.isEmpty() && newPlain == userCode && mode == QLatin1String("0"))
+        note = QStringLiteral("原密码为空，新密码为") + newPlain + QStringLiteral("。");
+    CaptionBox(station, QStringLiteral("算法升级"),
+               QStringLiteral("用户") + userCode + QStringLiteral(" 已经启用新密码算法，") + note,
+               BoxInformation);
+}
+
+} // namespace
+
+int VerifyStaffSignIn(Station& station, Query& query, const QString& systemCode,
+                      const QString& userCode, const QString& password, const QString& caption) {
+    const AutoSignIn autoSignIn = readAutoSignIn(station, userCode, password, caption);
+    const std::optional<SignInSettings> settings = readSignInSettings(query, systemCode);
+    if (!settings)
+        return SignInNoSystem;
+    const QString& flag = settings->flag;
+    const QString mode = settings->mode == QLatin1String("Z") && !autoSignIn.on
+                             ? QStringLiteral("0")
+                             : settings->mode;
+
+    if (userCode == QLatin1String("0"))
+        return memberNotFound(mode);
     const bool passwordMode = mode == QLatin1String("0") || mode == QLatin1String("Z");
     const bool cardMode = mode == QLatin1String("1") || mode == QLatin1String("2");
     if (!passwordMode && !cardMode)
         return SignInNoMember;
 
     const std::optional<Member> member = lookUpMember(query, mode, flag, userCode);
-    if (!member) {
-        if (mode == QLatin1String("1"))
-            return SignInNoCard;
-        if (mode == QLatin1String("2"))
-            return SignInNoCardMember;
-        return SignInNoMember;
-    }
-    const int staffNo = member->staffNo;
-
+    if (!member)
+        return memberNotFound(mode);
     if (autoSignIn.on && mode == QLatin1String("Z")) {
         const QString stored = flag == QLatin1String("1") ? member->newPwd : member->oldPwd;
-        return autoSignIn.pass == TrimText(stored) ? staffNo : SignInWrongCardPassword;
+        return autoSignIn.pass == TrimText(stored) ? member->staffNo : SignInWrongCardPassword;
     }
-
     if (mode == QLatin1String("2"))
-        return staffNo;
+        return member->staffNo;
 
-    // Password check in the form stored for the member: the staff digest once it is in force,
-    // otherwise the old form (or the mark that stands for an empty password).
+    // The password is checked in the form stored for the member: the staff digest once it is in
+    // force, otherwise the old form.
     const PasswordKeys keys = PasswordKeys::fromStationKeys(station.keys);
     const bool digestCheck = (mode == QLatin1String("1") && flag == QLatin1String("1")) ||
                              (mode == QLatin1String("0") && !member->newPwd.isEmpty());
-    bool accepted = false;
-    if (digestCheck) {
-        const std::optional<QString> expected = digestOf(staffNo, password, keys);
-        accepted = expected && TrimText(*expected) == member->newPwd;
-    } else {
-        const QString& mark =
-            station.keys.require(QStringLiteral("KEYS"), QStringLiteral("EmptyOldMark"));
-        const QByteArray expected = member->oldPwd == mark
-                                        ? QByteArray()
-                                        : UnscrambleOldPassword(toGbk(member->oldPwd), keys);
-        accepted = TrimBytes(expected) == toGbk(TrimText(password));
-    }
-    if (!accepted)
+    if (!passwordAccepted(station, *member, digestCheck, password, keys))
         return mode == QLatin1String("0") ? SignInWrongPassword : SignInWrongCardPassword;
 
     if (flag != QLatin1String("-1") && flag != QLatin1String("1")) {
-        execAndCommit(query, signin_statements::kDigestInForce, {{xtdm, systemCode}},
-                      QStringLiteral("COMMIT"));
+        execAndCommit(query, signin_statements::kDigestInForce,
+                      {{QStringLiteral("XTDM00"), systemCode}}, QStringLiteral("COMMIT"));
     }
-
-    if (!digestCheck && flag != QLatin1String("-1")) {
-        // Algorithm upgrade: the member moves from the old form to the staff digest. An empty
-        // old password becomes the user code in the password mode, except on the systems "8"
-        // and "Z", which keep it empty.
-        const QString typed = TrimText(password);
-        QString newPlain;
-        if (!typed.isEmpty())
-            newPlain = typed;
-        else if (mode == QLatin1String("0") && systemCode != QLatin1String("8") &&
-                 systemCode != QLatin1String("Z"))
-            newPlain = TrimText(userCode);
-        const QString digest =
-            TrimText(QString::fromLatin1(StaffPasswordDigest(staffNo, toGbk(newPlain), keys)));
-
-        PrepareQuery(query, signin_statements::kSetStaffDigest);
-        query.bindSecret(QStringLiteral("YHKL00"), digest);
-        query.bindValue(QStringLiteral("YGBH00"), staffNo);
-        query.exec();
-        ExecSqlOn(query, QStringLiteral("commit"));
-
-        // The new password is named only when it was set here from an empty one (it is then
-        // the user code, which the box names anyway). A typed password that happens to equal
-        // the user code did not change and is not repeated on screen.
-        QString note = QStringLiteral("密码不变。");
-        if (typed.isEmpty() && newPlain == userCode && mode == QLatin1String("0"))
-            note = QStringLiteral("原密码为空，新密码为") + newPlain + QStringLiteral("。");
-        CaptionBox(station, QStringLiteral("算法升级"),
-                   QStringLiteral("用户") + userCode + QStringLiteral(" 已经启用新密码算法，") +
-                       note,
-                   BoxInformation);
-    }
-    return staffNo;
+    if (!digestCheck && flag != QLatin1String("-1"))
+        upgradeToDigest(station, query, *member, mode, systemCode, userCode, password, keys);
+    return member->staffNo;
 }

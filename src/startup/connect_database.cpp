@@ -120,6 +120,224 @@ bool fail(Station& station, const QString& caption, const QString& message) {
     return false;
 }
 
+// What every step of the connection works with.
+struct Connecting {
+    Station& station;
+    TfrmDB& db;
+    const QString& systemCode;
+    const QString& caption;
+    const PasswordKeys keys;
+
+    bool fail(const QString& message) const { return ::fail(station, caption, message); }
+};
+
+// The server and the schema account, from Login.INI.
+struct ServerAccount {
+    QString serverName;
+    QString userName;
+    QString schema; // the user name trimmed: the owner of the first session table
+};
+
+// The first account, which may read the schema password.
+struct FirstAccount {
+    QString user;
+    QString password;
+};
+
+// The schema password as XT_DBMS00 keeps it, unscrambled.
+struct SchemaPassword {
+    bool pairForm = true; // the pair form also names the hospital
+    QString hospitalId;
+    QString password;
+};
+
+// Reads the server and the schema account from Login.INI and gives both connections its ODBC
+// driver.
+ServerAccount readServerAccount(const Connecting& c) {
+    const IniFile login = IniFile::load(c.station.programFile(QStringLiteral("Login.INI")));
+    ServerAccount account;
+    account.serverName =
+        login.value(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("ORCL"));
+    account.userName = login.value(QStringLiteral("MAIN"), QStringLiteral("USERNAME"),
+                                   QStringLiteral("kx_Hospital"));
+    account.schema = TrimText(account.userName);
+    const QString odbcDriver = login.value(QStringLiteral("MAIN"), QStringLiteral("ODBCDRIVER"));
+    c.db.Database1.setParam(QStringLiteral("ODBC DRIVER"), odbcDriver);
+    c.db.DBHis.setParam(QStringLiteral("ODBC DRIVER"), odbcDriver);
+    return account;
+}
+
+// The first account from FirstLogin.INI in the pair form; the built-in account of Keys.INI
+// where the file has none.
+FirstAccount readFirstAccount(const Connecting& c) {
+    const IniFile firstLogin =
+        IniFile::load(c.station.programFile(QStringLiteral("FirstLogin.INI")));
+    auto firstValue = [&](const QString& key, const QString& builtInFirst,
+                          const QString& builtInSecond) {
+        if (firstLogin.contains(QStringLiteral("MAIN"), key))
+            return toGbk(firstLogin.value(QStringLiteral("MAIN"), key));
+        return ScramblePair(
+            toGbk(c.station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInFirst)),
+            toGbk(c.station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInSecond)), c.keys);
+    };
+    FirstAccount account;
+    account.password = secondOfPair(firstValue(QStringLiteral("FirstPass"),
+                                               QStringLiteral("PassFirst"), QStringLiteral("Pass")),
+                                    c.keys);
+    account.user = secondOfPair(firstValue(QStringLiteral("FirstName"), QStringLiteral("NameFirst"),
+                                           QStringLiteral("Name")),
+                                c.keys);
+    return account;
+}
+
+bool openFirstConnection(const Connecting& c, const ServerAccount& server,
+                         const FirstAccount& first) {
+    TfrmDB& db = c.db;
+    try {
+        db.Database1.close();
+        db.Database1.setParam(QStringLiteral("SERVER NAME"), server.serverName);
+        db.Database1.setParam(QStringLiteral("USER NAME"), first.user);
+        db.Database1.setParam(QStringLiteral("PassWord"), first.password);
+        db.Database1.setLoginPrompt(false);
+        db.Database1.setKeepConnection(true);
+        db.DBHis.close();
+        db.Database1.open();
+    } catch (const StationError&) {
+        return c.fail(QStringLiteral("第一次连接数据库失败！"));
+    }
+    return true;
+}
+
+// The first connection's server session, recorded in the schema owner's session table.
+bool registerFirstSession(const Connecting& c, const ServerAccount& server,
+                          const FirstAccount& first) {
+    const QString note = first.user + QStringLiteral("@0:") +
+                         QString::fromLatin1(StaffPasswordDigest(0, "0", c.keys));
+    ServerSession session;
+    try {
+        session = readServerSession(c.db.Query1);
+    } catch (const StationError&) {
+        return c.fail(QStringLiteral("意外错误，请查询网络是否正常！"));
+    }
+
+    const QString noInsertRight = QStringLiteral("用户") + first.user + QStringLiteral(" 对") +
+                                  server.schema +
+                                  QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！");
+    if (!isPlainIdentifier(server.schema))
+        return c.fail(noInsertRight);
+    QString rowError;
+    if (!writeSessionRow(c.db.Query1, c.station, server.schema + QStringLiteral(".XT_XTLJ00"),
+                         c.systemCode, session, c.caption, note, &rowError)) {
+        const QString blocked = sessionRowBlocked(rowError);
+        return c.fail(blocked.isEmpty() ? noInsertRight : blocked);
+    }
+    return true;
+}
+
+// The schema password: the pair form in SJKKL0, or the old form in SJKMM0 (a table without
+// SJKKL0 reads the old column under the new name). A pair text that is not hexadecimal raises
+// StationError, which ends the start-up.
+bool readSchemaPassword(const Connecting& c, const ServerAccount& server,
+                        SchemaPassword& schemaPassword) {
+    Query& query = c.db.Query1;
+    query.close();
+    bool pairForm = true;
+    const QVariantMap account{{QStringLiteral("SJKYH0"), server.schema.toUpper()}};
+    try {
+        PrepareQuery(query, startup_statements::kSchemaPassword, account);
+        query.open();
+    } catch (const StationError&) {
+        try {
+            PrepareQuery(query, startup_statements::kSchemaPasswordOldTable, account);
+            query.open();
+            pairForm = false;
+        } catch (const StationError& e) {
+            return c.fail(QStringLiteral("无法打开表XT_DBMS00!") + e.message());
+        }
+    }
+    QString stored = TrimText(query.asText(QStringLiteral("SJKKL0")));
+    if (pairForm && stored.isEmpty()) {
+        pairForm = false;
+        stored = TrimText(query.asText(QStringLiteral("SJKMM0")));
+    }
+    query.close();
+
+    schemaPassword.pairForm = pairForm;
+    if (pairForm) {
+        const PairValues pair = UnscramblePair(toGbk(stored), c.keys);
+        schemaPassword.hospitalId = fromGbk(pair.first);
+        schemaPassword.password = fromGbk(pair.second);
+    } else {
+        schemaPassword.password = fromGbk(UnscrambleOldPassword(toGbk(stored), c.keys));
+    }
+    return true;
+}
+
+// The main connection, DBHis, on the schema account; the first connection is closed then.
+bool openMainConnection(const Connecting& c, const ServerAccount& server,
+                        const SchemaPassword& schemaPassword) {
+    TfrmDB& db = c.db;
+    try {
+        db.DBHis.close();
+        db.DBHis.setParam(QStringLiteral("SQLPASSTHRU MODE"),
+                          QStringLiteral("SHARED NOAUTOCOMMIT"));
+        db.DBHis.setParam(QStringLiteral("SERVER NAME"), server.serverName);
+        db.DBHis.setParam(QStringLiteral("USER NAME"), server.userName);
+        db.DBHis.setParam(QStringLiteral("PassWord"), schemaPassword.password);
+        db.DBHis.setLoginPrompt(false);
+        db.DBHis.setKeepConnection(true);
+        db.DBHis.open();
+        db.Database1.close();
+    } catch (const StationError& e) {
+        return c.fail(QStringLiteral("数据库连接失败！") + e.message());
+    }
+    return true;
+}
+
+// The hospital a pair-form password names must be listed.
+bool checkHospitalListed(const Connecting& c, const SchemaPassword& schemaPassword) {
+    if (!schemaPassword.pairForm)
+        return true;
+    Query& query = c.db.QryCmd;
+    try {
+        PrepareQuery(query, startup_statements::kHospitalListed,
+                     {{QStringLiteral("YYID00"), TrimText(schemaPassword.hospitalId)}});
+        query.open();
+        const bool listed = !query.isEmpty();
+        query.close();
+        if (listed)
+            return true;
+    } catch (const StationError&) {
+    }
+    return c.fail(QStringLiteral("无法连接数据库！"));
+}
+
+// The main connection's session row (reading the server session is not guarded: the start-up
+// reports its failure).
+bool registerMainSession(const Connecting& c, const ServerAccount& server) {
+    const QString note = server.userName + QStringLiteral("@0:0");
+    const ServerSession session = readServerSession(c.db.QryCmd);
+    QString rowError;
+    if (!writeSessionRow(c.db.QryCmd, c.station, QStringLiteral("XT_XTLJ00"), c.systemCode, session,
+                         c.caption, note, &rowError))
+        return c.fail(sessionRowBlocked(rowError));
+    return true;
+}
+
+// Old session rows go now and then, outside the busy hours.
+bool cleanOldSessionRows(const Connecting& c) {
+    if (!ShouldCleanSessionRows(c.station.clock->now().toString(QStringLiteral("HH:mm:ss"))))
+        return true;
+    try {
+        ExecSqlOn(c.db.QryCmd, startup_statements::kOldSessionRowsCleanup);
+        ExecSqlOn(c.db.QryCmd, QStringLiteral("Commit"));
+    } catch (const StationError&) {
+        rollBackQuietly(c.db.QryCmd);
+        return c.fail(QString());
+    }
+    return true;
+}
+
 } // namespace
 
 bool ShouldCleanSessionRows(const QString& timeOfDay) {
@@ -134,159 +352,19 @@ bool ShouldCleanSessionRows(const QString& timeOfDay) {
 
 bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& systemCode,
                                const QString& caption) {
-    // 1. Server and schema account.
-    const IniFile login = IniFile::load(station.programFile(QStringLiteral("Login.INI")));
-    const QString serverName =
-        login.value(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("ORCL"));
-    const QString userName = login.value(QStringLiteral("MAIN"), QStringLiteral("USERNAME"),
-                                         QStringLiteral("kx_Hospital"));
-    const QString schema = TrimText(userName);
-    const QString odbcDriver = login.value(QStringLiteral("MAIN"), QStringLiteral("ODBCDRIVER"));
-    db.Database1.setParam(QStringLiteral("ODBC DRIVER"), odbcDriver);
-    db.DBHis.setParam(QStringLiteral("ODBC DRIVER"), odbcDriver);
+    const Connecting c{station, db, systemCode, caption,
+                       PasswordKeys::fromStationKeys(station.keys)};
+    const ServerAccount server = readServerAccount(c);
+    const FirstAccount first = readFirstAccount(c);
+    if (!openFirstConnection(c, server, first) || !registerFirstSession(c, server, first))
+        return false;
 
-    // 2. The first account, in the pair form; the built-in account when the file has none.
-    const PasswordKeys keys = PasswordKeys::fromStationKeys(station.keys);
-    const IniFile firstLogin = IniFile::load(station.programFile(QStringLiteral("FirstLogin.INI")));
-    auto firstValue = [&](const QString& key, const QString& builtInFirst,
-                          const QString& builtInSecond) {
-        if (firstLogin.contains(QStringLiteral("MAIN"), key))
-            return toGbk(firstLogin.value(QStringLiteral("MAIN"), key));
-        return ScramblePair(
-            toGbk(station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInFirst)),
-            toGbk(station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInSecond)), keys);
-    };
-    const QString firstPass =
-        secondOfPair(firstValue(QStringLiteral("FirstPass"), QStringLiteral("PassFirst"),
-                                QStringLiteral("Pass")),
-                     keys);
-    const QString firstUser =
-        secondOfPair(firstValue(QStringLiteral("FirstName"), QStringLiteral("NameFirst"),
-                                QStringLiteral("Name")),
-                     keys);
+    SchemaPassword schemaPassword;
+    if (!readSchemaPassword(c, server, schemaPassword) ||
+        !openMainConnection(c, server, schemaPassword) || !checkHospitalListed(c, schemaPassword) ||
+        !registerMainSession(c, server) || !cleanOldSessionRows(c))
+        return false;
 
-    // 3. First connection.
-    try {
-        db.Database1.close();
-        db.Database1.setParam(QStringLiteral("SERVER NAME"), serverName);
-        db.Database1.setParam(QStringLiteral("USER NAME"), firstUser);
-        db.Database1.setParam(QStringLiteral("PassWord"), firstPass);
-        db.Database1.setLoginPrompt(false);
-        db.Database1.setKeepConnection(true);
-        db.DBHis.close();
-        db.Database1.open();
-    } catch (const StationError&) {
-        return fail(station, caption, QStringLiteral("第一次连接数据库失败！"));
-    }
-
-    // 4, 5. The first connection's server session.
-    const QString firstNote =
-        firstUser + QStringLiteral("@0:") + QString::fromLatin1(StaffPasswordDigest(0, "0", keys));
-    ServerSession session;
-    try {
-        session = readServerSession(db.Query1);
-    } catch (const StationError&) {
-        return fail(station, caption, QStringLiteral("意外错误，请查询网络是否正常！"));
-    }
-
-    // 6. First session row, in the schema owner's table.
-    const QString noInsertRight = QStringLiteral("用户") + firstUser + QStringLiteral(" 对") +
-                                  schema +
-                                  QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！");
-    if (!isPlainIdentifier(schema))
-        return fail(station, caption, noInsertRight);
-    QString rowError;
-    if (!writeSessionRow(db.Query1, station, schema + QStringLiteral(".XT_XTLJ00"), systemCode,
-                         session, caption, firstNote, &rowError)) {
-        const QString blocked = sessionRowBlocked(rowError);
-        return fail(station, caption, blocked.isEmpty() ? noInsertRight : blocked);
-    }
-
-    // 7-9. The schema password: pair form in SJKKL0, or the old form in SJKMM0 (a table
-    // without SJKKL0 reads the old column under the new name).
-    db.Query1.close();
-    bool pairForm = true;
-    const QVariantMap account{{QStringLiteral("SJKYH0"), schema.toUpper()}};
-    try {
-        PrepareQuery(db.Query1, startup_statements::kSchemaPassword, account);
-        db.Query1.open();
-    } catch (const StationError&) {
-        try {
-            PrepareQuery(db.Query1, startup_statements::kSchemaPasswordOldTable, account);
-            db.Query1.open();
-            pairForm = false;
-        } catch (const StationError& e) {
-            return fail(station, caption, QStringLiteral("无法打开表XT_DBMS00!") + e.message());
-        }
-    }
-    QString stored = TrimText(db.Query1.asText(QStringLiteral("SJKKL0")));
-    if (pairForm && stored.isEmpty()) {
-        pairForm = false;
-        stored = TrimText(db.Query1.asText(QStringLiteral("SJKMM0")));
-    }
-    db.Query1.close();
-
-    // 10. Unscramble; a pair text that is not hexadecimal ends the start-up.
-    QString hospitalId;
-    QString schemaPassword;
-    if (pairForm) {
-        const PairValues pair = UnscramblePair(toGbk(stored), keys);
-        hospitalId = fromGbk(pair.first);
-        schemaPassword = fromGbk(pair.second);
-    } else {
-        schemaPassword = fromGbk(UnscrambleOldPassword(toGbk(stored), keys));
-    }
-
-    // 11. Main connection.
-    try {
-        db.DBHis.close();
-        db.DBHis.setParam(QStringLiteral("SQLPASSTHRU MODE"),
-                          QStringLiteral("SHARED NOAUTOCOMMIT"));
-        db.DBHis.setParam(QStringLiteral("SERVER NAME"), serverName);
-        db.DBHis.setParam(QStringLiteral("USER NAME"), userName);
-        db.DBHis.setParam(QStringLiteral("PassWord"), schemaPassword);
-        db.DBHis.setLoginPrompt(false);
-        db.DBHis.setKeepConnection(true);
-        db.DBHis.open();
-        db.Database1.close();
-    } catch (const StationError& e) {
-        return fail(station, caption, QStringLiteral("数据库连接失败！") + e.message());
-    }
-
-    // 12. The hospital named with the password must be listed.
-    if (pairForm) {
-        try {
-            PrepareQuery(db.QryCmd, startup_statements::kHospitalListed,
-                         {{QStringLiteral("YYID00"), TrimText(hospitalId)}});
-            db.QryCmd.open();
-            const bool listed = !db.QryCmd.isEmpty();
-            db.QryCmd.close();
-            if (!listed)
-                return fail(station, caption, QStringLiteral("无法连接数据库！"));
-        } catch (const StationError&) {
-            return fail(station, caption, QStringLiteral("无法连接数据库！"));
-        }
-    }
-
-    // 13-15. Second session row, on the main connection (not guarded: the start-up reports).
-    const QString mainNote = userName + QStringLiteral("@0:0");
-    session = readServerSession(db.QryCmd);
-    if (!writeSessionRow(db.QryCmd, station, QStringLiteral("XT_XTLJ00"), systemCode, session,
-                         caption, mainNote, &rowError))
-        return fail(station, caption, sessionRowBlocked(rowError));
-
-    // Old session rows go now and then, outside the busy hours.
-    if (ShouldCleanSessionRows(station.clock->now().toString(QStringLiteral("HH:mm:ss")))) {
-        try {
-            ExecSqlOn(db.QryCmd, startup_statements::kOldSessionRowsCleanup);
-            ExecSqlOn(db.QryCmd, QStringLiteral("Commit"));
-        } catch (const StationError&) {
-            rollBackQuietly(db.QryCmd);
-            return fail(station, caption, QString());
-        }
-    }
-
-    // 16.
     db.QryCmd.close();
     return true;
 }

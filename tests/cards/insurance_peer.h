@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,21 @@ public:
         return m_process.readLine().startsWith("ready");
     }
 
+    // Waits, at most `ms` of real time, until the program has taken the request lying at
+    // `requestPath` (if any) and answered every request it took, as it tells on its output
+    // ("request ...", then "reply ..."). A test calls it from the station's pauses, so that a
+    // busy machine cannot make the station give up on a program that answers at once.
+    void settle(const QString& requestPath, int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_process.state() == QProcess::Running && timer.elapsed() < ms) {
+            readOutput();
+            if (m_taken == m_answered && !QFile::exists(requestPath))
+                return;
+            m_process.waitForReadyRead(20);
+        }
+    }
+
     void stop() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
@@ -37,5 +53,17 @@ public:
     }
 
 private:
+    void readOutput() {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine();
+            if (line.startsWith("request "))
+                ++m_taken;
+            else if (line.startsWith("reply "))
+                ++m_answered;
+        }
+    }
+
     QProcess m_process;
+    int m_taken = 0;
+    int m_answered = 0;
 };

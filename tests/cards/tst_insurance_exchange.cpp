@@ -12,10 +12,12 @@
 
 #include <memory>
 
-// The insurance-card file exchange, run against the live stand-in of the interface program
-// (site/insurance) with real files and real timing. The station's pauses are recorded at their
-// nominal length and really last a tenth of it, so a peer that never answers costs about two
-// seconds instead of twenty.
+// The insurance-card file exchange with real files. The replies to each kind of request come
+// from the live stand-in of the interface program (site/insurance): the station's pauses are
+// recorded at their nominal length, really last a tenth of it, and wait for the stand-in to
+// answer a request it has taken, so a busy machine cannot end the wait early. The station's
+// waiting itself (late, stale, missing and half-written replies) is played by a program inside
+// the test that takes the request and puts its reply in place at a given pause: no real time.
 class TestInsuranceExchange : public QObject {
     Q_OBJECT
 
@@ -99,7 +101,19 @@ public:
         station.site.YBJK = {ybDir, QStringLiteral("C:\\医保接口\\") + ybExe.toLower(),
                              QStringLiteral("0")};
         station.site.TLJK = {tlDir, QStringLiteral("D:/mt/") + tlExe, QStringLiteral("0")};
-        sleeper().onSleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms / 10)); };
+        sleeper().onSleep = [this](int ms) {
+            QThread::msleep(static_cast<unsigned long>(ms / 10));
+            yb.settle(ybFile(InsuranceRequestFileName()), 10000);
+            tl.settle(tlFile(InsuranceRequestFileName()), 10000);
+        };
+    }
+
+    // For a program played from the pauses (ScriptedProgram): the station finds it running
+    // under its name without a process.
+    void pretendRunning() {
+        auto platform = std::make_unique<FakePlatform>();
+        platform->processes = {ybExe, tlExe};
+        station.platform = std::move(platform);
     }
 
     RecordingSleeper& sleeper() { return *station.recordedSleeper(); }
@@ -143,6 +157,56 @@ private:
     }
 
     int files = 0;
+};
+
+// The [YBJK] interface program played from the station's pauses: at the first pause that finds
+// a request in its folder it takes it away (keeping its bytes); `answerAfter` pauses later it
+// puts its reply in place, whole under a temporary name and renamed as the real programs do,
+// or only its first half under the final name (a program that died while writing). A negative
+// `answerAfter` never answers and leaves the request alone.
+class ScriptedProgram {
+public:
+    ScriptedProgram(Site& site, QByteArray reply, int answerAfter, bool halfWritten = false)
+        : m_dir(site.ybDir), m_reply(std::move(reply)), m_answerAfter(answerAfter),
+          m_halfWritten(halfWritten) {
+        site.pretendRunning();
+        site.sleeper().onSleep = [this](int) { pause(); };
+    }
+
+    QList<QByteArray> requests; // the requests taken, in order
+
+private:
+    void pause() {
+        ++m_pauses;
+        const QString request = InsuranceExchangePath(m_dir, InsuranceRequestFileName());
+        if (m_answerAfter >= 0 && m_answerAt < 0 && QFile::exists(request)) {
+            requests.append(readBytes(request));
+            QFile::remove(request);
+            m_answerAt = m_pauses + m_answerAfter;
+        }
+        if (m_answerAt >= 0 && m_pauses >= m_answerAt) {
+            m_answerAt = -1;
+            // A release is answered as the programs answer it, whatever the scenario.
+            const QByteArray bytes =
+                requests.last().startsWith("[control]")
+                    ? crlf({"[control]", "reply=TRUE", "success=TRUE", "message=端口已释放"})
+                    : m_reply;
+            const QString reply = InsuranceExchangePath(m_dir, InsuranceReplyFileName());
+            if (m_halfWritten) {
+                QVERIFY(writeBytes(reply, bytes.left(bytes.size() / 2)));
+            } else {
+                QVERIFY(writeBytes(reply + QStringLiteral(".part"), bytes));
+                QVERIFY(QFile::rename(reply + QStringLiteral(".part"), reply));
+            }
+        }
+    }
+
+    QString m_dir;
+    QByteArray m_reply;
+    int m_answerAfter;
+    bool m_halfWritten;
+    int m_pauses = 0;
+    int m_answerAt = -1;
 };
 
 QList<int> noReplyPauses(std::initializer_list<int> loadPauses) {
@@ -387,11 +451,10 @@ void TestInsuranceExchange::releaseGoesWhereCominSays() {
 
 void TestInsuranceExchange::staleRepliesRemoved() {
     Site site;
-    // The program takes the request at once and answers a while later: an old reply still
+    // The program takes the request at once and answers a few pauses later: an old reply still
     // lying there would be read as the answer.
-    QVERIFY(site.startYb({QStringLiteral("--card"), site.cardFile(QStringLiteral("CARDNO=NEW\n")),
-                          QStringLiteral("--delay"), QStringLiteral("300")}));
-    QVERIFY(site.startTl());
+    ScriptedProgram program(
+        site, crlf({"[mzghsk]", "reply=TRUE", "success=TRUE", "cardno=NEW", "id0000="}), 3);
     QVERIFY(site.detect());
     const QByteArray stale = crlf({"[mzghsk]", "reply=TRUE", "success=TRUE", "cardno=OLD"});
     QVERIFY(writeBytes(site.ybFile(InsuranceReplyFileName()), stale));
@@ -405,6 +468,8 @@ void TestInsuranceExchange::staleRepliesRemoved() {
     QCOMPARE(readBytes(site.tlFile(InsuranceReplyFileName())), stale);
     QVERIFY(site.sleeper().pauses.size() > 1);
     QVERIFY(!site.sleeper().pauses.contains(400));
+    QCOMPARE(site.sleeper().pauses, (QList<int>{600, 200, 200, 200}));
+    QCOMPARE(program.requests, QList<QByteArray>{"[mzghsk]\r\nrequest=true\r\n"});
 
     // The release removes the [TLJK] program's old reply too.
     site.station.site.YBJK.COMIN = QStringLiteral("1");
@@ -462,9 +527,9 @@ void TestInsuranceExchange::noProgramRunning() {
 
 void TestInsuranceExchange::lateReplyInsideTheWait() {
     Site site;
-    // 1.2 s of real time is about 12 s of the station's nominal wait.
-    QVERIFY(site.startYb({QStringLiteral("--card"), site.cardFile(QStringLiteral("CARDNO=LATE\n")),
-                          QStringLiteral("--delay"), QStringLiteral("1200")}));
+    // The reply comes 40 pauses after the request was taken: 8.6 s of the station's 20.6 s wait.
+    ScriptedProgram program(
+        site, crlf({"[mzghsk]", "reply=TRUE", "success=TRUE", "cardno=LATE", "id0000="}), 40);
     QVERIFY(site.detect());
     QString first, second;
 
@@ -476,6 +541,7 @@ void TestInsuranceExchange::lateReplyInsideTheWait() {
     QVERIFY2(pauses.size() > 10 && pauses.size() < 101,
              qPrintable(QStringLiteral("%1 pauses").arg(pauses.size())));
     QCOMPARE(pauses.count(200), pauses.size() - 1);
+    QCOMPARE(pauses.size(), 41);
     QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
 }
 
@@ -501,15 +567,14 @@ void TestInsuranceExchange::noReplyAtAll() {
     Site site;
     site.station.site.ICK.COMIN = QStringLiteral("1");
     site.station.site.YBJK.COMIN = QStringLiteral("1");
-    QVERIFY(site.startYb({QStringLiteral("--never-answer")}));
+    ScriptedProgram program(site, QByteArray(), -1); // never answers
     QVERIFY(site.detect());
     QString first, second;
 
     QTEST(InsuranceCardRequest(site.station, request, first, second), "result");
 
     QTEST(site.sleeper().pauses, "pauses");
-    // The 20 s wait goes through the sleeper, pause by pause (this site's sleeper shortens
-    // each to a tenth).
+    // The 20 s wait goes through the sleeper, pause by pause.
     QVERIFY(site.sleeper().total() >= 20600);
     QTEST(boxTexts(site.station), "boxes");
     QTEST(site.station.site.ICK.COMIN, "comin");
@@ -800,9 +865,10 @@ void TestInsuranceExchange::replyLines() {
 void TestInsuranceExchange::halfWrittenReply() {
     // A program that died half-way through its reply: the reply ends inside line 4.
     Site site;
-    QVERIFY(site.startYb({QStringLiteral("--card"),
-                          site.cardFile(QStringLiteral("CARDNO=123456\nID0000=350102198001011234")),
-                          QStringLiteral("--broken"), QStringLiteral("half")}));
+    ScriptedProgram program(site,
+                            crlf({"[mzghsk]", "reply=TRUE", "success=TRUE", "cardno=123456",
+                                  "id0000=350102198001011234"}),
+                            1, true);
     QVERIFY(site.detect());
     QString first, second;
     QVERIFY(!InsuranceCardRequest(site.station, QStringLiteral("2"), first, second));

@@ -2,8 +2,8 @@
 // hospital's SQL functions and the volume generator.
 #include "core/station_error.h"
 #include "core/station_keys.h"
-#include "database/hospital_functions.h"
 #include "demo_database.h"
+#include "hospital_functions.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
 #include "sqlite_db.h"

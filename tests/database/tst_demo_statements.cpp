@@ -1,6 +1,8 @@
 // Every statement the station sends, in the Oracle text it writes (outside input bound as
 // :name parameters), run through Query and Connection on the demo hospital database: what
-// comes back, what the writes leave behind, and the statement log's record of the text.
+// comes back, what the writes leave behind, and the statement log's record of the text. The
+// reads are one table, each statement with the rows the demo data holds for it; each write has
+// a test of what it leaves behind.
 #include "cards/card_statements.h"
 #include "core/station_error.h"
 #include "database/connection.h"
@@ -115,6 +117,9 @@ private slots:
     void signInUpgrade();
     void receiptCounting();
     void printedReportLeavesTheKiosk();
+    void printLimitCountsPrints();
+    void sessionRowOfTheStation();
+    void errorRowWithQuotesAndComment();
 
 private:
     std::unique_ptr<DemoSite> m_site;
@@ -165,6 +170,8 @@ void TestDemoStatements::reads_data() {
         {{"ickh", "SFZH350102198503150014"}}, 1);
     add("registration card by id number", {kIssuedCardByIdNumber},
         {{"ickh", "SFZH350102850315001"}}, 0);
+    add("registration card by id number, found", {kIssuedCardByIdNumber},
+        {{"ickh", "SFZH350102198503150014"}}, 1, {{"ICKNBH", "SFZH350102198503150014"}});
     add("registration card by insurance id", {kCardByInsuranceId}, {{"ybid", "350102198503150014"}},
         1, {{"ICKH00", "SFZH350102198503150014"}});
     add("accepted hospital", kAcceptedHospital, {{"YYID00", "100002"}}, 1);
@@ -558,6 +565,66 @@ void TestDemoStatements::printedReportLeavesTheKiosk() {
         QCOMPARE(reports.asText(QStringLiteral("YBH000")),
                  print < 2 ? QStringLiteral("0001") : QStringLiteral("0002"));
     }
+}
+
+void TestDemoStatements::printLimitCountsPrints() {
+    // A report is printable while its print count is below JY_BGDZDDYCS.
+    DemoSite site;
+    const QString id = QStringLiteral("20000001");
+    const QString count = "select count(*) from VW_JY_YW0000 where brid00=:id and MZZYBZ='0' and "
+                          "JGZT00 IN ('6','8') " +
+                          kPrintLimit;
+    const qlonglong before = one(site.his, count, {{"id", id}}).toLongLong();
+    QVERIFY(before >= 1);
+    const qlonglong max =
+        one(site.his, "select NVL(VALUE0,0) from XT_XTCS00 where NAME00='JY_BGDZDDYCS'")
+            .toLongLong();
+    QVERIFY(max >= 1);
+    Query update(site.his);
+    exec(update, {"update jy_yw0000 set dycs00=:n where brid00=:id"}, {{"n", max}, {"id", id}});
+    QCOMPARE(one(site.his, count, {{"id", id}}), QStringLiteral("0"));
+    exec(update, {QStringLiteral("RollBack")});
+}
+
+void TestDemoStatements::sessionRowOfTheStation() {
+    // The session row as the station writes it: the program and the caption joined, the day
+    // and time of sysdate, an empty address stored as null.
+    DemoSite site;
+    const QString today = "select count(*) from XT_XTLJ00 where LJRQ00=to_char(sysdate,'YYYYMMDD')";
+    const qlonglong before = one(site.his, today).toLongLong();
+    Query ins(site.his);
+    exec(ins, sessionRowInsert("XT_XTLJ00"),
+         {{"IP0000", ""},
+          {"XTDM00", "A"},
+          {"PROGRAM", "lis-station"},
+          {"CAPTION", "检验自助取单"},
+          {"SID000", "1"},
+          {"SERIAL", "2"},
+          {"BZ0000", "n"}});
+    QCOMPARE(one(site.his, today).toLongLong(), before + 1);
+    Query row(site.his);
+    open(row,
+         {"select PROGRAM, LJSJ00, IP0000 from XT_XTLJ00 where LJRQ00=:day and LJSJ00='10:15:30'"},
+         {{"day", kTodayText}});
+    QCOMPARE(row.recordCount(), 1);
+    QCOMPARE(row.asText("PROGRAM"), QStringLiteral("lis-station+检验自助取单"));
+    QVERIFY(row.isNull("IP0000"));
+    exec(ins, {QStringLiteral("RollBack")});
+}
+
+void TestDemoStatements::errorRowWithQuotesAndComment() {
+    // A message with a quote, a ";" and a comment mark is a bound value like any other.
+    DemoSite site;
+    Query q(site.his);
+    const QString message = QStringLiteral("it's a test; -- really");
+    exec(q, kErrorRowInsert,
+         {{"E_YGBH", "0"},
+          {"E_NAME", "GUEST"},
+          {"E_JSJ0", "10.0.0.1"},
+          {"E_XTDM", "A"},
+          {"E_MSG0", message}});
+    QCOMPARE(one(site.his, "select E_MSG0 from XT_ERROR0 where E_NAME='GUEST'"), message);
+    exec(q, {QStringLiteral("RollBack")});
 }
 
 QTEST_GUILESS_MAIN(TestDemoStatements)

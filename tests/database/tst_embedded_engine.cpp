@@ -107,7 +107,6 @@ void TestEmbeddedEngine::opensWithTheRightAccount() {
     c.open();
     QVERIFY(c.isOpen());
     QVERIFY(c.isEmbedded());
-    QVERIFY(c.sqliteHandle() != nullptr);
     QCOMPARE(scalar(c, "select DUMMY from dual").toString(), QStringLiteral("X"));
     c.close();
     QVERIFY(!c.isOpen());

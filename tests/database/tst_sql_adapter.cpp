@@ -1,4 +1,6 @@
+#include "core/station_error.h"
 #include "database/oracle_sql_adapter.h"
+#include "desk/desk_statements.h"
 #include "kiosk/kiosk_statements.h"
 
 #include <QtTest>
@@ -14,6 +16,9 @@ private slots:
     void untouched();
     void rewrites_data();
     void rewrites();
+    void deskListNumbering();
+    void refusals_data();
+    void refusals();
     void commands_data();
     void commands();
     void createSequence();
@@ -99,6 +104,9 @@ void TestSqlAdapter::untouched_data() {
         << "select rownum_x, sysdate_y from t where my_rownum = 1";
     QTest::newRow("plain insert") << "insert into XT_XTCS00(NAME00,VALUE0) values(:n,:v)";
     QTest::newRow("parameters keep their spelling") << "select a from t where b = :Ickh";
+    QTest::newRow("refused constructs inside literals, comments and names")
+        << "select 'connect by prior (+)', \"PRIOR\" from t /* a.b.c( */ -- q'[x]'\n";
+    QTest::newRow("q as a name before a literal with a blank") << "select q 'x' from t";
 }
 
 void TestSqlAdapter::untouched() {
@@ -148,7 +156,20 @@ void TestSqlAdapter::rewrites_data() {
                                                    << "select a from t where b=1 or rownum=1";
     QTest::newRow("rownum as a column with an alias")
         << "select rownum RN, A.* from (select x from t order by x) A"
-        << "select row_number() over () RN, A.* from (select x from t order by x) A";
+        << "select row_number() over (order by A.x) RN, A.* from (select x from t order by x) A";
+    QTest::newRow("rownum counts in the order of its subquery")
+        << "select rownum, b.* from (select t1.x, t1.y from t t1 order by t1.x desc, y) as b"
+        << "select row_number() over (order by b.x desc, b.y) AS \"ROWNUM\", b.* from "
+           "(select t1.x, t1.y from t t1 order by t1.x desc, y) as b";
+    QTest::newRow("rownum over an unaliased ordered subquery")
+        << "select rownum n, x from (select x from t order by x)"
+        << "select row_number() over (order by x) n, x from (select x from t order by x)";
+    QTest::newRow("rownum over an order by a column the subquery does not select")
+        << "select rownum r, A.* from (select x from t order by y desc) A"
+        << "select row_number() over (order by A.\"ORA$ORDER1\" desc) r, A.* from (select x , y "
+           "AS \"ORA$ORDER1\" from t order by y desc) A";
+    QTest::newRow("rownum over a table") << "select rownum n, x from t"
+                                         << "select row_number() over () n, x from t";
     QTest::newRow("rownum as a column without an alias")
         << "select rownum,JG.* from (select x from t) JG"
         << "select row_number() over () AS \"ROWNUM\",JG.* from (select x from t) JG";
@@ -202,6 +223,57 @@ void TestSqlAdapter::rewrites() {
     const AdaptedStatement a = adaptOracleSql(sql);
     QCOMPARE(a.kind, AdaptedStatement::Kind::Statement);
     QCOMPARE(a.text, expected);
+}
+
+void TestSqlAdapter::deskListNumbering() {
+    // The desk numbers its list in the order of the list's own subquery.
+    const QString text = adaptOracleSql(desk_statements::deskByBarcode(QString())).text;
+    QVERIFY2(text.startsWith(QLatin1String(
+                 "select row_number() over (order by A.pyrq00, A.ybh000) RN, A.* from (")),
+             qPrintable(text));
+}
+
+void TestSqlAdapter::refusals_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("construct"); // named in the message
+    QTest::newRow("outer-join mark") << "select a.x from t a, u b where a.k = b.k(+)"
+                                     << "outer-join mark (+)";
+    QTest::newRow("connect by") << "select x from t start with p is null connect by p = x"
+                                << "CONNECT BY";
+    QTest::newRow("connect by in lower case") << "select x from t connect  by nocycle p = x"
+                                              << "CONNECT BY";
+    QTest::newRow("prior") << "select x from t where prior x = p"
+                           << "PRIOR";
+    QTest::newRow("q quote") << "select q'[it's]' from dual"
+                             << "q'[...]'";
+    QTest::newRow("Q quote with braces") << "select Q'{a}' from dual"
+                                         << "Q'[...]'";
+    QTest::newRow("national q quote") << "select nq'!x!' from dual"
+                                      << "nq'[...]'";
+    QTest::newRow("package function") << "select kx_hospital.PKG_LIS.SF_NAME(a.x) from t a"
+                                      << "kx_hospital.PKG_LIS.SF_NAME(";
+    QTest::newRow("package function with blanks") << "select x from t where y = owner . pkg . f (1)"
+                                                  << "owner.pkg.f(";
+    QTest::newRow("rownum over an ordinal order")
+        << "select rownum, A.* from (select x from t order by 1) A"
+        << "rownum over an order";
+    QTest::newRow("rownum over an ordered expression")
+        << "select rownum r from (select x from t order by upper(x)) A"
+        << "rownum over an order";
+}
+
+void TestSqlAdapter::refusals() {
+    QFETCH(QString, sql);
+    QFETCH(QString, construct);
+    QString message;
+    try {
+        adaptOracleSql(sql);
+    } catch (const StationError& e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(QLatin1String("not supported by the embedded engine")),
+             qPrintable(message));
+    QVERIFY2(message.contains(construct), qPrintable(message));
 }
 
 void TestSqlAdapter::commands_data() {

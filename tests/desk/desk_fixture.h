@@ -101,7 +101,7 @@ struct DeskFixture {
     }
 
     static QString day(int offset) {
-        return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyyMMdd"));
+        return testToday().addDays(offset).toString(QStringLiteral("yyyyMMdd"));
     }
 
     // The list as "run date/specimen number/status" per row.

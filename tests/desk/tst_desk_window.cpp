@@ -406,7 +406,7 @@ void TestDeskWindow::ordinaryResults() {
     QCOMPARE(fx->label("lblZYHGHH"), QStringLiteral("挂 号 号:"));
     QCOMPARE(fx->label("txtSQKSMC"), QStringLiteral("内科门诊"));
     QCOMPARE(fx->label("txtZDMC00"), QStringLiteral("上呼吸道感染"));
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+    const QString today = testToday().toString(QStringLiteral("yyyy.MM.dd"));
     QCOMPARE(fx->label("txtSQ0000"), today);
     QCOMPARE(fx->label("txtPY0000"), today);
     QCOMPARE(fx->label("txtBGRXM0"), QStringLiteral("张丽"));
@@ -599,10 +599,10 @@ void TestDeskWindow::printFailingMidwayReattachesList() {
     // The list reacts to its current row again.
     fx->clickRow(d.DBGridEh2, 0);
     QCOMPARE(fx->label("txtPY0000"),
-             QDate::currentDate().addDays(-8).toString(QStringLiteral("yyyy.MM.dd")));
+             testToday().addDays(-8).toString(QStringLiteral("yyyy.MM.dd")));
     fx->clickRow(d.DBGridEh2, 2);
     QCOMPARE(fx->label("txtPY0000"),
-             QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy.MM.dd")));
+             testToday().addDays(-1).toString(QStringLiteral("yyyy.MM.dd")));
 }
 
 // The whole road through the site's report library stand-in: one PDF per ticked report in the

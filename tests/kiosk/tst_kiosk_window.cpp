@@ -15,7 +15,7 @@ namespace {
 const QString kZhangWeiCard = QStringLiteral("110000100000001");
 
 QString today() {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    return testToday().toString(QStringLiteral("yyyyMMdd"));
 }
 
 } // namespace

@@ -137,89 +137,90 @@ void TestStaffSignIn::resultCodes_data() {
     QTest::newRow("0: old form, right") << "0" << unset << "ABC"
                                         << "right" << 101;
     QTest::newRow("0: old form, wrong") << "0" << unset << "ABC"
-                                        << "wrong" << -4;
+                                        << "wrong" << int(SignInWrongPassword);
     QTest::newRow("0: old form, empty") << "0" << unset << "ABC"
-                                        << "empty" << -4;
+                                        << "empty" << int(SignInWrongPassword);
     QTest::newRow("0: lower-case code") << "0" << one << "abc"
                                         << "right" << 101;
     QTest::newRow("0: mixed-case code") << "0" << unset << "aBc"
                                         << "right" << 101;
     QTest::newRow("0: unknown") << "0" << unset << "NOBODY"
-                                << "right" << -1;
+                                << "right" << int(SignInNoMember);
     QTest::newRow("0: inactive") << "0" << unset << "GONE"
-                                 << "right" << -1;
+                                 << "right" << int(SignInNoMember);
     QTest::newRow("0: user code 0") << "0" << unset << "0"
-                                    << "empty" << -1;
-    QTest::newRow("0: injection finds nobody") << "0" << unset << injection << "empty" << -1;
+                                    << "empty" << int(SignInNoMember);
+    QTest::newRow("0: injection finds nobody")
+        << "0" << unset << injection << "empty" << int(SignInNoMember);
     QTest::newRow("0: empty mark, empty") << "0" << unset << "EMPTY"
                                           << "empty" << 102;
     QTest::newRow("0: empty mark, typed") << "0" << unset << "EMPTY"
-                                          << "wrong" << -4;
+                                          << "wrong" << int(SignInWrongPassword);
     QTest::newRow("0: sentinel, empty") << "0" << unset << "SENT"
                                         << "empty" << 103;
     QTest::newRow("0: sentinel, typed") << "0" << unset << "SENT"
-                                        << "wrong" << -4;
+                                        << "wrong" << int(SignInWrongPassword);
     QTest::newRow("0: digest, right") << "0" << one << "DIG"
                                       << "right" << 104;
     QTest::newRow("0: digest, flag unset") << "0" << unset << "DIG"
                                            << "right" << 104;
     QTest::newRow("0: digest ignores DLMM00") << "0" << one << "DIG"
-                                              << "old" << -4;
+                                              << "old" << int(SignInWrongPassword);
     QTest::newRow("0: flag -1 ignores digest") << "0" << minusOne << "DIG"
-                                               << "right" << -4;
+                                               << "right" << int(SignInWrongPassword);
     QTest::newRow("0: flag -1 reads DLMM00") << "0" << minusOne << "DIG"
                                              << "old" << 104;
 
     QTest::newRow("Z: no automatic, right") << "Z" << unset << "ABC"
                                             << "right" << 101;
     QTest::newRow("Z: no automatic, wrong") << "Z" << unset << "ABC"
-                                            << "wrong" << -4;
+                                            << "wrong" << int(SignInWrongPassword);
     QTest::newRow("Z: unknown") << "Z" << unset << "NOBODY"
-                                << "right" << -1;
+                                << "right" << int(SignInNoMember);
     QTest::newRow("Z: user code 0") << "Z" << unset << "0"
-                                    << "empty" << -1;
+                                    << "empty" << int(SignInNoMember);
 
     QTest::newRow("1: card password") << "1" << unset << "CARD"
                                       << "card" << 106;
     QTest::newRow("1: staff password") << "1" << unset << "CARD"
-                                       << "right" << -5;
+                                       << "right" << int(SignInWrongCardPassword);
     QTest::newRow("1: wrong") << "1" << unset << "CARD"
-                              << "wrong" << -5;
+                              << "wrong" << int(SignInWrongCardPassword);
     QTest::newRow("1: lower-case code") << "1" << unset << "card"
                                         << "card" << 106;
     QTest::newRow("1: void card") << "1" << unset << "VOID"
-                                  << "card" << -3;
+                                  << "card" << int(SignInNoCard);
     QTest::newRow("1: no card") << "1" << unset << "ABC"
-                                << "right" << -3;
+                                << "right" << int(SignInNoCard);
     QTest::newRow("1: unknown") << "1" << unset << "NOBODY"
-                                << "card" << -3;
+                                << "card" << int(SignInNoCard);
     QTest::newRow("1: user code 0") << "1" << unset << "0"
-                                    << "card" << -3;
-    QTest::newRow("1: injection") << "1" << unset << injection << "card" << -3;
+                                    << "card" << int(SignInNoCard);
+    QTest::newRow("1: injection") << "1" << unset << injection << "card" << int(SignInNoCard);
     QTest::newRow("1: flag 1, digest") << "1" << one << "CARDD"
                                        << "right" << 108;
     QTest::newRow("1: flag 1, card password") << "1" << one << "CARDD"
-                                              << "card" << -5;
+                                              << "card" << int(SignInWrongCardPassword);
     QTest::newRow("1: flag -1, card password") << "1" << minusOne << "CARDD"
                                                << "card" << 108;
 
     QTest::newRow("2: any password") << "2" << unset << "CARD"
                                      << "wrong" << 106;
     QTest::newRow("2: void card") << "2" << unset << "VOID"
-                                  << "wrong" << -6;
+                                  << "wrong" << int(SignInNoCardMember);
     QTest::newRow("2: unknown") << "2" << unset << "NOBODY"
-                                << "empty" << -6;
+                                << "empty" << int(SignInNoCardMember);
     QTest::newRow("2: user code 0") << "2" << unset << "0"
-                                    << "empty" << -6;
+                                    << "empty" << int(SignInNoCardMember);
 
     QTest::newRow("unknown mode") << "3" << unset << "ABC"
-                                  << "right" << -1;
+                                  << "right" << int(SignInNoMember);
     QTest::newRow("unknown mode, user 0") << "3" << unset << "0"
-                                          << "empty" << -1;
+                                          << "empty" << int(SignInNoMember);
     QTest::newRow("no system row") << "none" << unset << "ABC"
-                                   << "right" << -2;
+                                   << "right" << int(SignInNoSystem);
     QTest::newRow("no system row, user 0") << "none" << unset << "0"
-                                           << "empty" << -2;
+                                           << "empty" << int(SignInNoSystem);
 }
 
 void TestStaffSignIn::resultCodes() {
@@ -353,7 +354,8 @@ void TestStaffSignIn::afterUpgradeTheDigestDecides() {
     // Mode "0" on system "J": the empty password became the user code.
     fx->addSystem(QStringLiteral("J"), QStringLiteral("0"), QVariant());
     QCOMPARE(verify(QStringLiteral("J"), QStringLiteral("EMPTY"), QString()), 102);
-    QCOMPARE(verify(QStringLiteral("J"), QStringLiteral("EMPTY"), QString()), -4);
+    QCOMPARE(verify(QStringLiteral("J"), QStringLiteral("EMPTY"), QString()),
+             int(SignInWrongPassword));
     QCOMPARE(verify(QStringLiteral("J"), QStringLiteral("EMPTY"), QStringLiteral("EMPTY")), 102);
     // Only the first sign-in told the user.
     QCOMPARE(station->recordedDialogs()->boxes.size(), 1);
@@ -381,7 +383,8 @@ void TestStaffSignIn::missingFlagColumnFallsBackToMinusOne() {
 
     // The digest is not read (YHKL00 stands in as a blank), so DIG signs in with its old form.
     QCOMPARE(verify(QStringLiteral("J"), QStringLiteral("DIG"), digOldPlain), 104);
-    QCOMPARE(verify(QStringLiteral("J"), QStringLiteral("DIG"), plain["DIG"]), -4);
+    QCOMPARE(verify(QStringLiteral("J"), QStringLiteral("DIG"), plain["DIG"]),
+             int(SignInWrongPassword));
     const QStringList statements = StatementLog::instance().statements();
     QVERIFY(statements.contains(signin_statements::kSignInSettingsWithoutFlag));
     QVERIFY(statements.contains(signin_statements::kMemberWithoutDigest));
@@ -441,34 +444,38 @@ void TestStaffSignIn::automaticSignIn_data() {
                                            << "DIG"
                                            << "digest"
                                            << "DIG" << automatic << 104;
-    QTest::newRow("digest stored, flag unset") << "Z" << unset << "Y"
-                                               << "DIG"
-                                               << "digest"
-                                               << "DIG" << automatic << -5;
+    QTest::newRow("digest stored, flag unset")
+        << "Z" << unset << "Y"
+        << "DIG"
+        << "digest"
+        << "DIG" << automatic << int(SignInWrongCardPassword);
     QTest::newRow("stored text differs") << "Z" << unset << "Y"
                                          << "ABC"
                                          << "other"
-                                         << "ABC" << automatic << -5;
-    QTest::newRow("user code not the automatic one") << "Z" << unset << "Y"
-                                                     << "ABC"
-                                                     << "old"
-                                                     << "DIG" << automatic << -4;
-    QTest::newRow("caption without the words") << "Z" << unset << "Y"
-                                               << "ABC"
-                                               << "old"
-                                               << "ABC" << stationCaption << -4;
+                                         << "ABC" << automatic << int(SignInWrongCardPassword);
+    QTest::newRow("user code not the automatic one")
+        << "Z" << unset << "Y"
+        << "ABC"
+        << "old"
+        << "DIG" << automatic << int(SignInWrongPassword);
+    QTest::newRow("caption without the words")
+        << "Z" << unset << "Y"
+        << "ABC"
+        << "old"
+        << "ABC" << stationCaption << int(SignInWrongPassword);
     QTest::newRow("AUTOLOGIN lower-case") << "Z" << unset << "y"
                                           << "ABC"
                                           << "old"
-                                          << "ABC" << automatic << -4;
-    QTest::newRow("mode 0 never signs in automatically") << "0" << unset << "Y"
-                                                         << "ABC"
-                                                         << "old"
-                                                         << "ABC" << automatic << -4;
+                                          << "ABC" << automatic << int(SignInWrongPassword);
+    QTest::newRow("mode 0 never signs in automatically")
+        << "0" << unset << "Y"
+        << "ABC"
+        << "old"
+        << "ABC" << automatic << int(SignInWrongPassword);
     QTest::newRow("automatic, unknown user") << "Z" << unset << "Y"
                                              << "NOBODY"
                                              << "other"
-                                             << "NOBODY" << automatic << -1;
+                                             << "NOBODY" << automatic << int(SignInNoMember);
 }
 
 void TestStaffSignIn::automaticSignIn() {

@@ -1,6 +1,7 @@
 #include "core/station_error.h"
 #include "database/statement_log.h"
 #include "demo_site.h"
+#include "signin/staff_sign_in.h"
 #include "startup/connect_database.h"
 #include "support/obey_file_permissions.h"
 
@@ -38,7 +39,8 @@ void TestConnectDatabase::successWritesTwoSessionRows() {
         ConnectDatabase(site.station, db, QStringLiteral("A"), QStringLiteral("检验自助取单"));
 
     // User "0" never signs in: the answer is the code of the system's sign-in mode.
-    QVERIFY2(result == -1 || result == -3 || result == -6, qPrintable(QString::number(result)));
+    QVERIFY2(result == SignInNoMember || result == SignInNoCard || result == SignInNoCardMember,
+             qPrintable(QString::number(result)));
     QVERIFY(db.DBHis.isOpen());
     QVERIFY(!db.Database1.isOpen());
     QVERIFY(!site.station.terminationRequested);
@@ -140,7 +142,7 @@ void TestConnectDatabase::failures() {
     TfrmDB db(site.station, site.station.programFolder);
 
     QCOMPARE(ConnectDatabase(site.station, db, QStringLiteral("A"), QStringLiteral("检验自助取单")),
-             -2);
+             ConnectDatabaseStopped);
     QVERIFY(site.station.terminationRequested);
     const auto& boxes = site.station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
@@ -170,7 +172,7 @@ void TestConnectDatabase::oldFormFallbacks() {
     site.sql(setup.arg(QString::fromLatin1(oldForm)));
     TfrmDB db(site.station, site.station.programFolder);
     QVERIFY(ConnectDatabase(site.station, db, QStringLiteral("A"),
-                            QStringLiteral("检验自助取单")) != -2);
+                            QStringLiteral("检验自助取单")) != ConnectDatabaseStopped);
     QVERIFY(db.DBHis.isOpen());
     QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
 }
@@ -196,7 +198,7 @@ void TestConnectDatabase::secondSessionRowRefusedEndsSilently() {
                             "begin select raise(abort, 'insufficient privileges'); end;"));
     TfrmDB db(site.station, site.station.programFolder);
     QCOMPARE(ConnectDatabase(site.station, db, QStringLiteral("A"), QStringLiteral("检验自助取单")),
-             -2);
+             ConnectDatabaseStopped);
     QVERIFY(site.station.terminationRequested);
     QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
     QCOMPARE(site.sessionNotes().size(), before + 1);
@@ -256,23 +258,23 @@ void TestConnectDatabase::noSystemRowEndsSilently() {
     const int before = site.sessionNotes().size();
     TfrmDB db(site.station, site.station.programFolder);
     QCOMPARE(ConnectDatabase(site.station, db, QStringLiteral("A"), QStringLiteral("检验自助取单")),
-             -2);
+             ConnectDatabaseStopped);
     QVERIFY(site.station.recordedDialogs()->boxes.isEmpty());
     QCOMPARE(site.sessionNotes().size(), before + 2);
 }
 
 void TestConnectDatabase::oldSessionRowsCleanedOutsideBusyHours() {
     DemoSite site;
-    const QString old = QDate::currentDate().addDays(-4).toString(QStringLiteral("yyyyMMdd"));
-    const QString recent = QDate::currentDate().addDays(-2).toString(QStringLiteral("yyyyMMdd"));
+    const QDate today = testToday();
+    const QString old = today.addDays(-4).toString(QStringLiteral("yyyyMMdd"));
+    const QString recent = today.addDays(-2).toString(QStringLiteral("yyyyMMdd"));
     site.sql(QStringLiteral("delete from XT_XTLJ00; insert into XT_XTLJ00(LJRQ00,BZ0000) values "
                             "('%1','old'),('%2','recent');")
                  .arg(old, recent));
-    site.station.clock =
-        std::make_unique<FixedClock>(QDateTime(QDate::currentDate(), QTime(20, 0, 3)));
+    site.station.clock = std::make_unique<FixedClock>(QDateTime(today, QTime(20, 0, 3)));
     TfrmDB db(site.station, site.station.programFolder);
     QVERIFY(ConnectDatabase(site.station, db, QStringLiteral("A"),
-                            QStringLiteral("检验自助取单")) != -2);
+                            QStringLiteral("检验自助取单")) != ConnectDatabaseStopped);
     const QStringList notes = site.sessionNotes();
     QVERIFY(!notes.contains(QStringLiteral("old")));
     QVERIFY(notes.contains(QStringLiteral("recent")));

@@ -9,7 +9,9 @@
 
 #include "database/tfrm_db.h"
 #include "demo_database.h"
+#include "hospital_functions.h"
 #include "sqlite_db.h"
+#include "support/test_date.h"
 #include "support/test_station.h"
 
 #include <QStringList>
@@ -26,8 +28,10 @@ struct DemoFolder {
         station.currentFolder = dir.path();
         station.keys = StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
         dbPath = station.programFile(QStringLiteral("demo.db"));
+        useHospitalFunctionsOnEmbeddedConnections();
         DemoDatabaseOptions options;
         options.keys = station.keys;
+        options.today = testToday();
         buildDemoDatabase(dbPath, options);
     }
 

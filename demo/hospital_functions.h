@@ -5,8 +5,9 @@
 
 struct sqlite3;
 
-// Registers the hospital's own SQL functions of the demo schema on an embedded connection, so
-// that the station's statements that call them run unchanged:
+// Stand-ins for the hospital's own stored functions, for the demo hospital on the embedded
+// engine (a production Oracle server has the real ones). Registered on an embedded connection,
+// they let the station's statements that call them run unchanged:
 //
 //   SF_JUDGE_RESULT_ZY(PYRQ00, YBH000)  "1" when a result of the report lies outside its
 //                                       reference range (a numeric result below CKXX00 or above
@@ -25,3 +26,8 @@ struct sqlite3;
 // tables, the age reads the clock). "Today" comes from clock, the source of the connection's
 // sysdate; without one (or when it gives an invalid time), from the computer's local date.
 void registerHospitalFunctions(sqlite3* db, std::function<QDateTime()> clock = {});
+
+// Has every embedded connection opened from now on register these functions (the embedded
+// engine's site-functions hook). The station, the tools and the tests that run the station on
+// the demo hospital call it before they connect.
+void useHospitalFunctionsOnEmbeddedConnections();

@@ -1,4 +1,6 @@
-#include "database/hospital_functions.h"
+#include "hospital_functions.h"
+
+#include "database/sqlite_engine.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -175,4 +177,8 @@ void registerHospitalFunctions(sqlite3* db, std::function<QDateTime()> clock) {
                                ageFromBirthDate, nullptr, nullptr, deleteClock);
     sqlite3_create_function_v2(db, "SF_JY_UNION_XMMC00_YBPRYQ", 2, SQLITE_UTF8, nullptr,
                                unionItemNames, nullptr, nullptr, nullptr);
+}
+
+void useHospitalFunctionsOnEmbeddedConnections() {
+    SqliteEngine::setSiteFunctions(&registerHospitalFunctions);
 }
