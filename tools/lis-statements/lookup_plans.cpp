@@ -1,10 +1,10 @@
 #include "lookup_plans.h"
 
 #include "core/station_error.h"
-#include "database/hospital_functions.h"
 #include "database/oracle_functions.h"
 #include "database/oracle_sql_adapter.h"
 #include "database/statement_catalogue.h"
+#include "hospital_functions.h"
 
 #include <sqlite3.h>
 
