@@ -4,10 +4,6 @@
 #include "platform/gbk.h"
 #include "printing/report_connection.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-
 namespace {
 
 // A text argument: GBK bytes, or no text at all for an empty one.
@@ -28,29 +24,14 @@ QueryResultLibrary::QueryResultLibrary() = default;
 QueryResultLibrary::~QueryResultLibrary() = default;
 
 QString QueryResultLibrary::fileName() {
-#if defined(_WIN32)
-    return QStringLiteral("QueryResult.dll");
-#else
-    return QStringLiteral("QueryResult.so");
-#endif
+    return SiteLibrary::fileNameFor(QStringLiteral("QueryResult"));
 }
 
 void QueryResultLibrary::load(const QString& programFolder) {
-    const QString path = QDir::toNativeSeparators(QDir(programFolder).absoluteFilePath(fileName()));
-    if (!QFileInfo(path).isFile())
-        throw StationError(QStringLiteral("找不到报告打印动态连接库%1").arg(path));
-    auto library = std::make_unique<QLibrary>(path);
-    if (!library->load()) {
-        throw StationError(
-            QStringLiteral("无法加载报告打印动态连接库%1：%2").arg(path, library->errorString()));
-    }
-    const auto print = reinterpret_cast<PrintResult_Function>(library->resolve("PrintResult"));
-    if (print == nullptr) {
-        library->unload();
-        throw StationError(QStringLiteral("报告打印动态连接库%1中没有函数PrintResult").arg(path));
-    }
+    SiteLibrary library =
+        SiteLibrary::load(QStringLiteral("报告打印动态连接库"), programFolder, fileName());
+    const auto print = library.resolve<PrintResult_Function>("PrintResult");
     m_library = std::move(library);
-    m_filePath = path;
     m_print = print;
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/site_library.h"
 #include "printing/query_result_abi.h"
 #include "printing/report_library.h"
 
 #include <QString>
 #include <memory>
-
-class QLibrary;
 
 // The site's report-printing library, loaded by name from the program folder:
 // "QueryResult.dll" on Windows, "QueryResult.so" elsewhere. The texts go to it as
@@ -25,14 +24,13 @@ public:
     // naming the file, or the missing function. Once loaded it stays loaded.
     void load(const QString& programFolder);
     bool isLoaded() const { return m_print != nullptr; }
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return m_library.filePath(); }
 
     int PrintResult(quintptr windowHandle, Connection& connection, const QString& runDate,
                     const QString& specimenNo, const QString& specimenNo2, const QString& staffNo,
                     const QString& kind, const QString& status, int flag) override;
 
 private:
-    std::unique_ptr<QLibrary> m_library;
-    QString m_filePath;
+    SiteLibrary m_library;
     PrintResult_Function m_print = nullptr;
 };
