@@ -129,7 +129,8 @@ void ReadSiteSettings(Station& station) {
     // Only a whole number from 0 to 100 scales the pauses; anything else leaves them whole.
     const QString pausePercent = ini.value(QStringLiteral("TEST"), QStringLiteral("PAUSEPERCENT"));
     const int percent = IsDigits(pausePercent) ? ReadWholeNumber(pausePercent, -1) : -1;
-    s.TEST.PAUSEPERCENT = percent >= 0 && percent <= 100 ? percent : SiteSettings::Test().PAUSEPERCENT;
+    s.TEST.PAUSEPERCENT =
+        percent >= 0 && percent <= 100 ? percent : SiteSettings::Test().PAUSEPERCENT;
 
     s.OTHER.CSBB = ini.value(QStringLiteral("OTHER"), QStringLiteral("CSBB"), QStringLiteral("N"));
     // The disclaimer is written once: its presence in the current folder stops a second write.

@@ -38,16 +38,12 @@
 namespace fleet {
 
 // 张伟's IC card of the demo hospital and his patient id: three printable reports today (one
-// printed once already) and a returned specimen whose receipt prints.
+// printed once already), two of earlier days within the kiosk's seven days, and a returned
+// specimen whose receipt prints.
 inline const QString kCardNumber = QStringLiteral("110000100000001");
 inline const QString kCardInner = QStringLiteral("810000100000001");
 inline const QString kPatient = QStringLiteral("20000001");
 inline const QString kReceiptBarcode = QStringLiteral("100000000105");
-// The barcodes of his three printable reports.
-inline const QStringList kReportBarcodes{QStringLiteral("100000000101"),
-                                         QStringLiteral("100000000102"),
-                                         QStringLiteral("100000000103")};
-
 inline bool writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
@@ -89,8 +85,7 @@ inline bool isWholePdf(const QByteArray& bytes) {
 }
 
 inline PrintedFiles readPrintedFolder(const QString& folder) {
-    static const QRegularExpression report(
-        QStringLiteral("-report-([^-]+-[^-]+?)(-\\d+)?\\.pdf$"));
+    static const QRegularExpression report(QStringLiteral("-report-([^-]+-[^-]+?)(-\\d+)?\\.pdf$"));
     static const QRegularExpression receipt(QStringLiteral("-receipt_(\\w+?)(-\\d+)?\\.pdf$"));
     PrintedFiles result;
     const QDir dir(folder);
@@ -131,13 +126,13 @@ public:
         db.exec(statements);
     }
 
-    // The patient's three reports and receipt all at this print count (a report above 0 at
-    // status "8", printed; at 0 at "6", printable).
+    // All the patient's reported specimens and his receipt at this print count (a report above
+    // 0 at status "8", printed; at 0 at "6", printable).
     void setCounts(int count) const {
         const QByteArray n = QByteArray::number(count);
         sql("UPDATE JY_YW0000 SET DYCS00 = " + n + ", JGZT00 = '" + (count > 0 ? "8" : "6") +
-            "' WHERE BRID00 = '20000001' AND TXM000 IN ('100000000101', '100000000102', "
-            "'100000000103'); UPDATE JY_YW0000 SET DYCS00 = " +
+            "' WHERE BRID00 = '20000001' AND JGZT00 IN ('6', '8'); "
+            "UPDATE JY_YW0000 SET DYCS00 = " +
             n + " WHERE BRID00 = '20000001' AND TXM000 = '100000000105';");
     }
 
@@ -205,8 +200,7 @@ inline QStringList countsAgainstPdfs(const QHash<QString, int>& before,
 // One kiosk: its site folder and, while it runs, its lis-station process.
 class Kiosk {
 public:
-    Kiosk(const QString& folder, const QString& databasePath, int pausePercent)
-        : m_folder(folder) {
+    Kiosk(const QString& folder, const QString& databasePath, int pausePercent) : m_folder(folder) {
         QDir dir(folder);
         for (const char* sub : {"cards", "printed", "tmp"})
             dir.mkpath(QLatin1String(sub));
@@ -214,6 +208,9 @@ public:
         copyExecutable(QStringLiteral(ICK_DLL_PATH), QStringLiteral("ICK_DLL.so"));
         copyExecutable(QStringLiteral(QUERYRESULT_PATH), QStringLiteral("QueryResult.so"));
         QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"), file("Keys.INI"));
+        // The return receipt's layout: without it no receipt prints.
+        QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/JY_BBTHHZD.fr3"),
+                    file("JY_BBTHHZD.fr3"));
         QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/site/ICK_DLL/ICK_DLL.ini"),
                     file("ICK_DLL.ini"));
         writeWhole(file("Login.INI"),
@@ -269,6 +266,9 @@ public:
         return m_process.state() != QProcess::NotRunning;
     }
     void terminate() { ::kill(pid_t(pid()), SIGTERM); }
+    // Halts the process where it is (SIGSTOP) and lets it go on (SIGCONT).
+    void halt() { ::kill(pid_t(pid()), SIGSTOP); }
+    void resume() { ::kill(pid_t(pid()), SIGCONT); }
     void killHard() {
         ::kill(pid_t(pid()), SIGKILL);
         m_process.waitForFinished(10000);
@@ -329,9 +329,9 @@ public:
 
     // The reader's card file, replaced whole so that the library never reads half of it.
     bool putCard(const QString& number = kCardNumber, const QString& inner = kCardInner) {
-        return writeWhole(file("cards") + QStringLiteral("/COM1.txt"),
-                          toGbk(QStringLiteral("KIND=SLE4442\r\nNUMBER=%1\r\nINNER=%2\r\n")
-                                    .arg(number, inner)));
+        return writeWhole(
+            file("cards") + QStringLiteral("/COM1.txt"),
+            toGbk(QStringLiteral("KIND=SLE4442\r\nNUMBER=%1\r\nINNER=%2\r\n").arg(number, inner)));
     }
     void removeCard() { QFile::remove(file("cards") + QStringLiteral("/COM1.txt")); }
 

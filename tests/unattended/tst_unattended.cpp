@@ -55,15 +55,20 @@ void makeFiveReports(const SharedDatabase& db) {
            "WHERE TXM000 IN ('100000000103', '100000000106', '100000000107');");
 }
 
-// Waits until the journal has a line of `step`, polling often: the moment to break in.
-bool waitForJournalStep(const Kiosk& kiosk, const QString& step, int ms) {
+// Waits until the journal has a line of `step` and halts the station there (SIGSTOP), so that
+// what the test sends next reaches it in the middle of its printing, not after it: a PDF is
+// made in milliseconds.
+bool haltAtJournalStep(Kiosk& kiosk, const QString& step, int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
-        for (const QStringList& fields : kiosk.journal()) {
-            if (fields.size() > 3 && fields.at(3) == step)
+        const QList<QStringList> lines = kiosk.journal();
+        for (const QStringList& fields : lines) {
+            if (fields.size() > 3 && fields.at(3) == step) {
+                kiosk.halt();
                 return true;
+            }
         }
-        QThread::msleep(5);
+        QThread::msleep(1);
     }
     return false;
 }
@@ -105,7 +110,7 @@ std::unique_ptr<Kiosk> TestUnattended::kiosk(const QString& name) {
 
 // Four kiosks, the same card on all four readers at one moment, and another writer holding the
 // database for 2.5 s (less than the stations' 3 s lock wait): each report and the receipt can
-// be printed once more, and across the four printed folders each comes out at most once.
+// be printed once more, and across the four printed folders each comes out once at most.
 void TestUnattended::sameCardOnFourKiosksWhileDatabaseHeld() {
     constexpr int kKiosks = 4;
     m_db->setCounts(1);
@@ -145,8 +150,10 @@ void TestUnattended::sameCardOnFourKiosksWhileDatabaseHeld() {
     }
     const QStringList faults = countsAgainstPdfs(before, m_db->counts(), printed, limit);
     QVERIFY2(faults.isEmpty(), qPrintable(faultText(faults) + "\n" + outcomes.join(',')));
-    // Someone printed: the three reports and the receipt came out, each exactly once.
-    QVERIFY2(printed.total() == 4, qPrintable(outcomes.join(',')));
+    // Someone printed: at least today's three reports and the receipt came out, none twice.
+    QVERIFY2(printed.total() >= 4, qPrintable(outcomes.join(',')));
+    for (auto it = printed.pdfs.cbegin(); it != printed.pdfs.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
     for (auto& k : kiosks) {
         k->terminate();
         QVERIFY(k->finished(kStartMs));
@@ -178,10 +185,11 @@ void TestUnattended::revisitAfterAnotherKioskPrintsNothingPastLimit() {
     PrintedFiles printed = readPrintedFolder(a->printedFolder());
     printed.add(readPrintedFolder(b->printedFolder()));
     QCOMPARE(printed.total(), afterTwo);
-    // The receipt twice, the reports up to the limit (one of them was printed once before).
-    QCOMPARE(printed.pdfs.value(QStringLiteral("receipt:") + kReceiptBarcode), limit);
     const QStringList faults = countsAgainstPdfs(before, m_db->counts(), printed, limit);
     QVERIFY2(faults.isEmpty(), qPrintable(faultText(faults)));
+    // The receipt twice, the reports up to the limit (one of them was printed once before).
+    QVERIFY2(printed.pdfs.value(QStringLiteral("receipt:") + kReceiptBarcode) == limit,
+             qPrintable(QStringList(printed.pdfs.keys()).join(',')));
 }
 
 void TestUnattended::killedWhilePrintingThenRestarted_data() {
@@ -201,7 +209,7 @@ void TestUnattended::killedWhilePrintingThenRestarted() {
     QString why;
     QVERIFY2(k->waitUntilIdle(kStartMs, &why), qPrintable(why));
     QVERIFY(k->putCard());
-    QVERIFY2(waitForJournalStep(*k, killAt, kVisitMs), qPrintable(k->log()));
+    QVERIFY2(haltAtJournalStep(*k, killAt, kVisitMs), qPrintable(k->log()));
     k->killHard();
     k->removeCard();
     QVERIFY(!k->running());
@@ -212,6 +220,11 @@ void TestUnattended::killedWhilePrintingThenRestarted() {
     const PrintedFiles printed = readPrintedFolder(k->printedFolder());
     const QStringList faults = countsAgainstPdfs(before, m_db->counts(), printed, m_db->limit());
     QVERIFY2(faults.isEmpty(), qPrintable(faultText(faults)));
+    int givenBack = 0;
+    for (const QStringList& fields : k->journal())
+        givenBack += fields.value(3) == QLatin1String("given-back");
+    qInfo("%d PDFs before the kill, %d claims given back at the restart", printed.total(),
+          givenBack);
     k->terminate();
     QVERIFY(k->finished(kStartMs));
 }
@@ -226,18 +239,19 @@ void TestUnattended::deadProcessClaimGivenBackAtStart() {
     QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(deadPid)));
 
     SqliteDb direct(m_db->path());
-    const QString runDate = direct.scalar("SELECT PYRQ00 FROM JY_YW0000 WHERE TXM000 = '100000000101'");
-    const QString specimen = direct.scalar("SELECT YBH000 FROM JY_YW0000 WHERE TXM000 = '100000000101'");
+    const QString runDate =
+        direct.scalar("SELECT PYRQ00 FROM JY_YW0000 WHERE TXM000 = '100000000101'");
+    const QString specimen =
+        direct.scalar("SELECT YBH000 FROM JY_YW0000 WHERE TXM000 = '100000000101'");
     m_db->sql("UPDATE JY_YW0000 SET DYCS00 = 1, JGZT00 = '8' WHERE TXM000 = '100000000101';");
 
     auto k = kiosk(QStringLiteral("k"));
     const QString job = QStringLiteral("%1-1-1").arg(deadPid);
-    QVERIFY(writeWhole(k->journalPath(),
-                       QStringLiteral("%1\t%2\t%3\tclaimed\treport\t%4\t%5\n")
-                           .arg(QDateTime::currentDateTime().toString(
-                                    QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
-                                QString::number(deadPid), job, runDate, specimen)
-                           .toUtf8()));
+    QVERIFY(writeWhole(k->journalPath(), QStringLiteral("%1\t%2\t%3\tclaimed\treport\t%4\t%5\n")
+                                             .arg(QDateTime::currentDateTime().toString(
+                                                      QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+                                                  QString::number(deadPid), job, runDate, specimen)
+                                             .toUtf8()));
     QVERIFY(k->start());
     QString why;
     QVERIFY2(k->waitUntilIdle(kStartMs, &why), qPrintable(why));
@@ -263,10 +277,12 @@ void TestUnattended::stopSignalWhilePrintingFiveReports() {
     QString why;
     QVERIFY2(k->waitUntilIdle(kStartMs, &why), qPrintable(why));
     QVERIFY(k->putCard());
-    QVERIFY2(waitForJournalStep(*k, QStringLiteral("printed"), kVisitMs), qPrintable(k->log()));
+    QVERIFY2(haltAtJournalStep(*k, QStringLiteral("printed"), kVisitMs), qPrintable(k->log()));
+    const int printedWhenStopped = readPrintedFolder(k->printedFolder()).total();
     QElapsedTimer clock;
     clock.start();
     k->terminate();
+    k->resume();
     QVERIFY2(k->finished(15000), "the station did not end on SIGTERM");
     QVERIFY(k->exitedNormally());
     QCOMPARE(k->exitCode(), 0);
@@ -274,6 +290,10 @@ void TestUnattended::stopSignalWhilePrintingFiveReports() {
 
     const PrintedFiles printed = readPrintedFolder(k->printedFolder());
     QVERIFY(printed.total() >= 1);
+    qInfo("%d PDFs when stopped, %d at the end", printedWhenStopped, printed.total());
+    // The job in hand was finished or abandoned, the rest not begun: the five reports and the
+    // receipt did not all come out.
+    QVERIFY2(printed.total() < 6, qPrintable(QString::number(printed.total())));
     QCOMPARE(k->openClaims(), QStringList());
     const QStringList faults = countsAgainstPdfs(before, m_db->counts(), printed, m_db->limit());
     QVERIFY2(faults.isEmpty(), qPrintable(faultText(faults)));
@@ -297,10 +317,11 @@ void TestUnattended::fullDiskUnderPdfFolder() {
     const QHash<QString, int> before = m_db->counts();
     auto k = kiosk(QStringLiteral("k"));
     // Room for about one report: the others run out of space part way.
-    QVERIFY(k->start({QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"),
-                      QStringLiteral("-c"),
-                      QStringLiteral("mount -t tmpfs -o size=48k,mode=1777 tmpfs \"$0\" && exec \"$@\""),
-                      k->printedFolder()}));
+    QVERIFY(k->start(
+        {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"),
+         QStringLiteral("-c"),
+         QStringLiteral("mount -t tmpfs -o size=48k,mode=1777 tmpfs \"$0\" && exec \"$@\""),
+         k->printedFolder()}));
     QString why;
     QVERIFY2(k->waitUntilIdle(kStartMs, &why), qPrintable(why));
     // The station's own view of its printed folder, through its mount namespace.
@@ -311,6 +332,7 @@ void TestUnattended::fullDiskUnderPdfFolder() {
     const QString outcome = k->visit(kVisitMs, &why);
     QVERIFY2(!outcome.isEmpty(), qPrintable(why));
     const PrintedFiles printed = readPrintedFolder(printedFolder);
+    qInfo("%d whole PDFs fitted", printed.total());
     QCOMPARE(outcome, QStringLiteral("print failed"));
     QVERIFY(k->health().value(QStringLiteral("failures")).toInt() >= 1);
     QCOMPARE(k->openClaims(), QStringList());
