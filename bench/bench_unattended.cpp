@@ -28,6 +28,17 @@ using namespace fleet;
 
 namespace {
 
+// A moment after the last pickup of every kiosk, so that each kiosk's next pickup is its own.
+QDateTime nextVisitTime(const std::vector<std::unique_ptr<Kiosk>>& kiosks) {
+    QDateTime last;
+    for (const auto& k : kiosks) {
+        const QDateTime at = k->lastPickupAt();
+        if (at.isValid() && (!last.isValid() || at > last))
+            last = at;
+    }
+    return Kiosk::secondAfter(last);
+}
+
 constexpr int kStartMs = 60000;
 constexpr int kVisitMs = 60000;
 
@@ -153,7 +164,7 @@ int fleetRun(const QStringList& args, const QString& root) {
     for (int round = 1; round <= rounds; ++round) {
         db.setCounts(limit - 1);
         const QHash<QString, int> before = db.counts();
-        const QDateTime since = kiosks.front()->nextVisitTime();
+        const QDateTime since = nextVisitTime(kiosks);
         for (auto& k : kiosks)
             k->putCard();
         if (holdMs > 0) {
@@ -190,6 +201,9 @@ int fleetRun(const QStringList& args, const QString& root) {
             if (made > raised)
                 pdfWithoutCount += made - raised;
         }
+        if (round % 10 == 0)
+            std::printf("  round %d: double prints %d, counts above the limit %d\n", round,
+                        doublePrints, aboveLimit);
         std::fflush(stdout);
     }
     std::printf("  %.1f s a round\n", double(clock.elapsed()) / 1000.0 / rounds);

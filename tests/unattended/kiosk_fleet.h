@@ -337,8 +337,10 @@ public:
 
     // The health file keeps the last pickup to the second: a visit starts in a later second
     // than the last pickup so that its own pickup is told apart. Returns the visit's start.
-    QDateTime nextVisitTime() const {
-        const QDateTime last = lastPickupAt();
+    QDateTime nextVisitTime() const { return secondAfter(lastPickupAt()); }
+
+    // The start of the first whole second after `last` (now, when that is later), waited for.
+    static QDateTime secondAfter(const QDateTime& last) {
         QDateTime now = QDateTime::currentDateTime();
         while (last.isValid() && now.toSecsSinceEpoch() <= last.toSecsSinceEpoch()) {
             QThread::msleep(50);

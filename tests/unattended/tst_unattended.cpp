@@ -11,10 +11,22 @@
 
 #include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 using namespace fleet;
 
 namespace {
+
+// A moment after the last pickup of every kiosk, so that each kiosk's next pickup is its own.
+QDateTime nextVisitTime(const std::vector<std::unique_ptr<Kiosk>>& kiosks) {
+    QDateTime last;
+    for (const auto& k : kiosks) {
+        const QDateTime at = k->lastPickupAt();
+        if (at.isValid() && (!last.isValid() || at > last))
+            last = at;
+    }
+    return Kiosk::secondAfter(last);
+}
 
 // Pauses at a twentieth: a visit of three reports takes a second or two, not half a minute.
 constexpr int kPausePercent = 5;
@@ -127,7 +139,7 @@ void TestUnattended::sameCardOnFourKiosksWhileDatabaseHeld() {
     for (auto& k : kiosks)
         QVERIFY2(k->waitUntilIdle(kStartMs, &why), qPrintable(why));
 
-    QDateTime since = kiosks.front()->nextVisitTime();
+    QDateTime since = nextVisitTime(kiosks);
     for (auto& k : kiosks)
         QVERIFY(k->putCard());
     {
