@@ -60,9 +60,9 @@ CREATE OR REPLACE SYNONYM &&station_account..JY_XJBGJG FOR &&schema_owner..JY_XJ
 -- desk.comments
 GRANT SELECT ON &&schema_owner..JY_XJJGPY TO &&station_account;
 CREATE OR REPLACE SYNONYM &&station_account..JY_XJJGPY FOR &&schema_owner..JY_XJJGPY;
--- kiosk.patientByMagneticCard, kiosk.patientByOutpatientCard, kiosk.outpatientItemCount, kiosk.patientByBarcode, itemStatus.itemList, desk.listByBarcode, desk.patientOfCard, desk.requestCount, printing.receiptPrintCount
+-- printing.reportPrintCount, kiosk.patientByMagneticCard, kiosk.patientByOutpatientCard, kiosk.outpatientItemCount, kiosk.patientByBarcode, itemStatus.itemList, desk.listByBarcode, desk.patientOfCard, desk.requestCount, printing.receiptPrintCount, printing.receiptGiveBack, printing.reportGiveBack, printing.staffReportGiveBack
 GRANT SELECT ON &&schema_owner..JY_YW0000 TO &&station_account;
-GRANT UPDATE (DYCS00) ON &&schema_owner..JY_YW0000 TO &&station_account;
+GRANT UPDATE (DYCS00, JGZT00) ON &&schema_owner..JY_YW0000 TO &&station_account;
 CREATE OR REPLACE SYNONYM &&station_account..JY_YW0000 FOR &&schema_owner..JY_YW0000;
 -- kiosk.patientAge
 GRANT EXECUTE ON &&schema_owner..SF_BQ_CSRQTONL TO &&station_account;
@@ -100,7 +100,7 @@ CREATE OR REPLACE SYNONYM &&station_account..VW_JY_YW0000 FOR &&schema_owner..VW
 -- messages.errorRow
 GRANT INSERT (E_ID00, E_YGBH, E_NAME, E_JSJ0, E_XTDM, E_MSG0) ON &&schema_owner..XT_ERROR0 TO &&station_account;
 CREATE OR REPLACE SYNONYM &&station_account..XT_ERROR0 FOR &&schema_owner..XT_ERROR0;
--- signIn.deskPermissionList, cards.insuranceWindowClassKiosk, cards.insuranceWindowClass, cards.libraryVersion, kiosk.reportsByCard, kiosk.returnedSpecimens, kiosk.reportsByBarcode, itemStatus.reports, cards.raiseLibraryVersion, cards.recordLibraryVersion
+-- signIn.deskPermissionList, cards.insuranceWindowClassKiosk, cards.insuranceWindowClass, cards.libraryVersion, printing.receiptPrintCount, printing.receiptGiveBack, printing.reportGiveBack, kiosk.reportsByCard, kiosk.returnedSpecimens, kiosk.reportsByBarcode, itemStatus.reports, cards.raiseLibraryVersion, cards.recordLibraryVersion
 GRANT SELECT ON &&schema_owner..XT_XTCS00 TO &&station_account;
 GRANT INSERT (NAME00, VALUE0) ON &&schema_owner..XT_XTCS00 TO &&station_account;
 GRANT UPDATE (VALUE0) ON &&schema_owner..XT_XTCS00 TO &&station_account;
