@@ -126,6 +126,12 @@ void ReadSiteSettings(Station& station) {
     if (s.HEALTH.FILE.isEmpty())
         s.HEALTH.FILE = SiteSettings::Health().FILE;
 
+    // Only a whole number from 0 to 100 scales the pauses; anything else leaves them whole.
+    const QString pausePercent = ini.value(QStringLiteral("TEST"), QStringLiteral("PAUSEPERCENT"));
+    const int percent = IsDigits(pausePercent) ? ReadWholeNumber(pausePercent, -1) : -1;
+    s.TEST.PAUSEPERCENT =
+        percent >= 0 && percent <= 100 ? percent : SiteSettings::Test().PAUSEPERCENT;
+
     s.OTHER.CSBB = ini.value(QStringLiteral("OTHER"), QStringLiteral("CSBB"), QStringLiteral("N"));
     // The disclaimer is written once: its presence in the current folder stops a second write.
     if (QFile::exists(station.currentFile(QStringLiteral("csbb.ini"))))

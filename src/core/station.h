@@ -66,6 +66,11 @@ struct SiteSettings {
     struct Health {
         QString FILE = QStringLiteral("health.json");
     };
+    // [TEST] PAUSEPERCENT: every blocking pause is scaled to this percentage (0-100, default
+    // 100), so tests and benchmarks can run whole card cycles quickly. Not for a real kiosk.
+    struct Test {
+        int PAUSEPERCENT = 100;
+    };
 
     Ick ICK;
     InsuranceInterface YBJK{QString(), QStringLiteral("YYSFJK.EXE"), QStringLiteral("0")};
@@ -73,6 +78,7 @@ struct SiteSettings {
     Other OTHER;
     Print PRINT;
     Health HEALTH;
+    Test TEST;
 };
 
 // Every program-wide value of the station, and the seams through which it reaches the user,

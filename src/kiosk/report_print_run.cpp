@@ -2,6 +2,7 @@
 
 #include "core/station.h"
 #include "database/query.h"
+#include "platform/stop_signal.h"
 #include "printing/checked_report_print.h"
 
 #include <QSet>
@@ -52,7 +53,9 @@ ReportPrintRun PrintReportRows(Station& station, TfrmDB& db, Query& reports, qui
     if (!station.reportLibrary)
         return run;
     for (const ReportKey& key : printableReports(reports)) {
-        if (station.stopRequested) {
+        // The stop request reaches stopRequested through the event loop, which does not run
+        // while the reports print: a signal that arrived meanwhile is asked for directly.
+        if (station.stopRequested || StopSignal::arrived()) {
             run.stopped = true;
             break;
         }

@@ -10,6 +10,7 @@ void BlockingSleeper::sleep(int milliseconds) {
     // Let the windows repaint what was just set (a message, a caption) before blocking.
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    milliseconds = static_cast<int>(qint64(milliseconds) * m_scalePercent / 100);
     if (milliseconds <= 0)
         return;
     // The end is fixed up front, so time spent in the hooks does not lengthen the pause.
@@ -31,4 +32,8 @@ void BlockingSleeper::setSliceHook(std::function<void()> hook) {
 
 void BlockingSleeper::setStopCheck(std::function<bool()> stopWanted) {
     m_stopWanted = std::move(stopWanted);
+}
+
+void BlockingSleeper::setScalePercent(int percent) {
+    m_scalePercent = std::clamp(percent, 0, 100);
 }

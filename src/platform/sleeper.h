@@ -24,8 +24,13 @@ public:
     void setSliceHook(std::function<void()> hook);
     // Asked before each slice; true ends the pause at once.
     void setStopCheck(std::function<bool()> stopWanted);
+    // Every pause lasts this percentage of what was asked (0-100; values outside are clamped).
+    // Tests and benchmarks run whole cycles quickly with it; a kiosk keeps 100.
+    void setScalePercent(int percent);
+    int scalePercent() const { return m_scalePercent; }
 
 private:
+    int m_scalePercent = 100;
     std::function<void()> m_sliceHook;
     std::function<bool()> m_stopWanted;
 };

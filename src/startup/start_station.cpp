@@ -100,6 +100,8 @@ bool StartStation(Station& station) {
     try {
         setDisplayConventions();
         ReadSiteSettings(station);
+        if (auto* sleeper = dynamic_cast<BlockingSleeper*>(station.sleeper.get()))
+            sleeper->setScalePercent(station.site.TEST.PAUSEPERCENT);
 
         if (!instance.acquire()) {
             CaptionBox(station, QStringLiteral("注意"), QStringLiteral("应用程序正在运行!"),

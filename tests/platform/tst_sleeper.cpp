@@ -13,6 +13,8 @@ private Q_SLOTS:
     void stopCheckEndsPauseEarly_data();
     void stopCheckEndsPauseEarly();
     void withoutHooksPauseStillBlocks();
+    void scaleShortensEveryPause_data();
+    void scaleShortensEveryPause();
 };
 
 void TestSleeper::pauseLastsItsLengthInSlices_data() {
@@ -83,6 +85,43 @@ void TestSleeper::withoutHooksPauseStillBlocks() {
     clock.start();
     sleeper.sleep(600);
     QVERIFY(clock.elapsed() >= 600);
+}
+
+void TestSleeper::scaleShortensEveryPause_data() {
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("lasts");
+    QTest::newRow("whole") << 100 << 600 << 600;
+    QTest::newRow("a tenth") << 10 << 3000 << 300;
+    QTest::newRow("a quarter of a long pause") << 25 << 4000 << 1000;
+    QTest::newRow("none") << 0 << 5000 << 0;
+    QTest::newRow("above 100 is whole") << 250 << 400 << 400;
+    QTest::newRow("below 0 is none") << -20 << 5000 << 0;
+}
+
+void TestSleeper::scaleShortensEveryPause() {
+    QFETCH(int, percent);
+    QFETCH(int, asked);
+    QFETCH(int, lasts);
+    BlockingSleeper sleeper;
+    sleeper.setScalePercent(percent);
+    int hooks = 0;
+    sleeper.setSliceHook([&] { ++hooks; });
+    QElapsedTimer clock;
+    clock.start();
+    // Twice: the scale stays for every later pause.
+    for (int round = 0; round < 2; ++round) {
+        clock.restart();
+        sleeper.sleep(asked);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= lasts, qPrintable(QString::number(elapsed)));
+        // Well short of the whole pause when scaled down (a busy machine adds some time).
+        if (lasts < asked)
+            QVERIFY2(elapsed < lasts + (asked - lasts) / 2, qPrintable(QString::number(elapsed)));
+    }
+    // No pause at all: not one slice.
+    if (lasts == 0)
+        QCOMPARE(hooks, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSleeper)

@@ -435,8 +435,10 @@ private slots:
         const LayoutPrintResult result = PrintLayout(BuiltInReceiptLayout(), returnedSpecimens(1),
                                                      target, QStringLiteral("receipt"));
         QVERIFY(!result.printed);
-        QVERIFY2(result.error.contains(QStringLiteral("无法写入PDF文件")),
-                 qPrintable(result.error));
+        // The PDF is made in memory and then written whole: the refusal comes from the write.
+        QVERIFY2(
+            result.error.contains(QStringLiteral("无法写入文件") + QDir::toNativeSeparators(path)),
+            qPrintable(result.error));
         QVERIFY(!QFile::exists(path));
     }
 };

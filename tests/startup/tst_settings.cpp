@@ -38,6 +38,8 @@ private Q_SLOTS:
     void wholeNumbers();
     void siteDefaultsWithoutFile();
     void siteValues();
+    void pauseScale_data();
+    void pauseScale();
     void disclaimerWrittenOnce();
     void disclaimerWriteFailureReachesCaller();
 };
@@ -274,6 +276,7 @@ void TestSettings::siteDefaultsWithoutFile() {
     QCOMPARE(s.TLJK.COMIN, QStringLiteral("0"));
     QCOMPARE(s.OTHER.CSBB, QStringLiteral("N"));
     QCOMPARE(s.HEALTH.FILE, QStringLiteral("health.json"));
+    QCOMPARE(s.TEST.PAUSEPERCENT, 100);
     QVERIFY(!QFile::exists(site.station.currentFile(QStringLiteral("csbb.ini"))));
 }
 
@@ -295,6 +298,31 @@ void TestSettings::siteValues() {
     QCOMPARE(s.TLJK.EXE, QStringLiteral("other.exe"));
     QCOMPARE(s.TLJK.COMIN, QStringLiteral("0")); // its own value wins
     QCOMPARE(s.HEALTH.FILE, QStringLiteral("/var/lib/lis/kiosk3.json"));
+}
+
+void TestSettings::pauseScale_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("a tenth") << "10" << 10;
+    QTest::newRow("none") << "0" << 0;
+    QTest::newRow("whole") << "100" << 100;
+    QTest::newRow("leading zero") << "05" << 5;
+    QTest::newRow("above 100") << "101" << 100;
+    QTest::newRow("negative") << "-5" << 100;
+    QTest::newRow("hexadecimal") << "0x10" << 100;
+    QTest::newRow("fraction") << "2.5" << 100;
+    QTest::newRow("words") << "fast" << 100;
+    QTest::newRow("empty") << "" << 100;
+}
+
+void TestSettings::pauseScale() {
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    Site site;
+    QVERIFY(writeGbk(site.station.programFile(QStringLiteral("Login.INI")),
+                     QStringLiteral("[TEST]\nPAUSEPERCENT=%1\n").arg(text)));
+    ReadSiteSettings(site.station);
+    QCOMPARE(site.station.site.TEST.PAUSEPERCENT, expected);
 }
 
 void TestSettings::disclaimerWrittenOnce() {
