@@ -62,7 +62,7 @@ GRANT SELECT ON &&schema_owner..JY_XJJGPY TO &&station_account;
 CREATE OR REPLACE SYNONYM &&station_account..JY_XJJGPY FOR &&schema_owner..JY_XJJGPY;
 -- printing.reportPrintCount, kiosk.patientByMagneticCard, kiosk.patientByOutpatientCard, kiosk.outpatientItemCount, kiosk.patientByBarcode, itemStatus.itemList, desk.listByBarcode, desk.patientOfCard, desk.requestCount, printing.receiptPrintCount, printing.receiptGiveBack, printing.reportGiveBack, printing.staffReportGiveBack
 GRANT SELECT ON &&schema_owner..JY_YW0000 TO &&station_account;
-GRANT UPDATE (DYCS00, JGZT00) ON &&schema_owner..JY_YW0000 TO &&station_account;
+GRANT UPDATE (DYCS00) ON &&schema_owner..JY_YW0000 TO &&station_account;
 CREATE OR REPLACE SYNONYM &&station_account..JY_YW0000 FOR &&schema_owner..JY_YW0000;
 -- kiosk.patientAge
 GRANT EXECUTE ON &&schema_owner..SF_BQ_CSRQTONL TO &&station_account;
