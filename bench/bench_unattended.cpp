@@ -28,17 +28,6 @@ using namespace fleet;
 
 namespace {
 
-// A moment after the last pickup of every kiosk, so that each kiosk's next pickup is its own.
-QDateTime nextVisitTime(const std::vector<std::unique_ptr<Kiosk>>& kiosks) {
-    QDateTime last;
-    for (const auto& k : kiosks) {
-        const QDateTime at = k->lastPickupAt();
-        if (at.isValid() && (!last.isValid() || at > last))
-            last = at;
-    }
-    return Kiosk::secondAfter(last);
-}
-
 constexpr int kStartMs = 60000;
 constexpr int kVisitMs = 60000;
 

@@ -1,17 +1,13 @@
 #include "printing/print_journal.h"
 
+#include "printing/whole_file.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
-
-#if defined(Q_OS_WIN)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -25,14 +21,6 @@ QString field(const QString& text) {
             c = QLatin1Char(' ');
     }
     return clean;
-}
-
-bool syncToDisk(QFile& file) {
-#if defined(Q_OS_WIN)
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
 }
 
 template <class Enum>
@@ -105,7 +93,7 @@ bool PrintJournal::append(const QString& job, Step step, Kind kind, const QStrin
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const bool written = file.write(line) == line.size() && file.flush();
-    return written && syncToDisk(file);
+    return written && SyncFileToDisk(file);
 }
 
 QList<PrintJournal::Entry> PrintJournal::read() const {

@@ -14,14 +14,6 @@
 
 namespace {
 
-bool syncToDisk(QFile& file) {
-#if defined(Q_OS_WIN)
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
 // Renames over an existing file in one step where the system allows it.
 bool replaceFile(const QString& from, const QString& to) {
 #if defined(Q_OS_WIN)
@@ -29,8 +21,7 @@ bool replaceFile(const QString& from, const QString& to) {
                        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) ==
-           0;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
 }
 
@@ -48,7 +39,7 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error
     QFile file(part);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(error, QStringLiteral("无法写入文件%1：%2").arg(shown, file.errorString()));
-    const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && SyncFileToDisk(file);
     const QString reason = file.errorString();
     const qint64 size = file.size();
     file.close();
@@ -61,6 +52,14 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error
         return fail(error, QStringLiteral("文件%1无法改名").arg(shown));
     }
     return true;
+}
+
+bool SyncFileToDisk(QFile& file) {
+#if defined(Q_OS_WIN)
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
 }
 
 bool IsWholePdf(const QByteArray& bytes) {

@@ -10,12 +10,17 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // The suffix of a job's file while it is being written.
 inline const QString kPartialFileSuffix = QStringLiteral(".part");
 
 // Writes `bytes` to `path` as told above. False with the reason in `error` (the final name is
 // then left untouched and the temporary file removed).
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error);
+
+// Flushes what the system holds of an open file to the disk; false when it cannot.
+bool SyncFileToDisk(QFile& file);
 
 // A PDF rendered in memory is whole when it starts with "%PDF-" and ends with its trailer
 // "%%EOF" (blanks after it allowed).

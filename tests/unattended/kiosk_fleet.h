@@ -30,7 +30,9 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 #include <signal.h>
 #include <unistd.h>
@@ -421,5 +423,16 @@ private:
     QString m_folder;
     QProcess m_process;
 };
+
+// A moment after the last pickup of every kiosk, so that each kiosk's next pickup is its own.
+inline QDateTime nextVisitTime(const std::vector<std::unique_ptr<Kiosk>>& kiosks) {
+    QDateTime last;
+    for (const auto& k : kiosks) {
+        const QDateTime at = k->lastPickupAt();
+        if (at.isValid() && (!last.isValid() || at > last))
+            last = at;
+    }
+    return Kiosk::secondAfter(last);
+}
 
 } // namespace fleet

@@ -17,17 +17,6 @@ using namespace fleet;
 
 namespace {
 
-// A moment after the last pickup of every kiosk, so that each kiosk's next pickup is its own.
-QDateTime nextVisitTime(const std::vector<std::unique_ptr<Kiosk>>& kiosks) {
-    QDateTime last;
-    for (const auto& k : kiosks) {
-        const QDateTime at = k->lastPickupAt();
-        if (at.isValid() && (!last.isValid() || at > last))
-            last = at;
-    }
-    return Kiosk::secondAfter(last);
-}
-
 // Pauses at a twentieth: a visit of three reports takes a second or two, not half a minute.
 constexpr int kPausePercent = 5;
 // A start on a busy machine, and one visit (polling, lookups, printing, pauses).
@@ -255,7 +244,8 @@ void TestUnattended::deadProcessClaimGivenBackAtStart() {
         direct.scalar("SELECT PYRQ00 FROM JY_YW0000 WHERE TXM000 = '100000000101'");
     const QString specimen =
         direct.scalar("SELECT YBH000 FROM JY_YW0000 WHERE TXM000 = '100000000101'");
-    m_db->sql("UPDATE JY_YW0000 SET DYCS00 = 1, JGZT00 = '8' WHERE TXM000 = '100000000101';");
+    // What a claim leaves before its report prints: the count raised, the status still "6".
+    m_db->sql("UPDATE JY_YW0000 SET DYCS00 = 1 WHERE TXM000 = '100000000101';");
 
     auto k = kiosk(QStringLiteral("k"));
     const QString job = QStringLiteral("%1-1-1").arg(deadPid);
