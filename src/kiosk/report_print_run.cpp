@@ -33,12 +33,13 @@ QList<ReportKey> printableReports(Query& reports) {
     return keys;
 }
 
-QString countPhrase(int reports, int receipts, const QString& between) {
+// "2份报告单、1份回执单": what did not print, each kind only when there is one of it.
+QString countPhrase(int reports, int receipts) {
     QStringList parts;
     if (reports > 0)
-        parts.append(QString::number(reports) + between + QStringLiteral("份报告单"));
+        parts.append(QString::number(reports) + QStringLiteral("份报告单"));
     if (receipts > 0)
-        parts.append(QString::number(receipts) + between + QStringLiteral("份回执单"));
+        parts.append(QString::number(receipts) + QStringLiteral("份回执单"));
     return parts.join(QStringLiteral("、"));
 }
 
@@ -73,12 +74,12 @@ ReportPrintRun PrintReportRows(Station& station, TfrmDB& db, Query& reports, qui
 }
 
 QString PrintFailureText(int reports, int receipts) {
-    return QStringLiteral("有") + countPhrase(reports, receipts, QString()) +
+    return QStringLiteral("有") + countPhrase(reports, receipts) +
            QStringLiteral("未能打印，\r\n请到检验科窗口领取！");
 }
 
 QString PrintFailureSentence(int reports, int receipts) {
-    QString phrase = countPhrase(reports, receipts, QString());
+    const QString phrase = countPhrase(reports, receipts);
     QString spaced;
     for (const QChar c : phrase) {
         spaced += c;
