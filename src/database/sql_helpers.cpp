@@ -37,6 +37,22 @@ void ExecSqlOn(Query& query, const QString& sql, SqlParams params) {
     query.exec();
 }
 
+int ExecCommittedOn(Query& query, const QString& sql, SqlParams params) {
+    try {
+        ExecSqlOn(query, sql, params);
+        const int changed = query.rowsAffected();
+        ExecSqlOn(query, QStringLiteral("commit"));
+        return changed;
+    } catch (const std::exception&) {
+        try {
+            ExecSqlOn(query, QStringLiteral("rollback"));
+        } catch (const std::exception&) {
+            // The connection is gone, and its open work with it.
+        }
+        throw;
+    }
+}
+
 void ExecSql(TfrmDB& db, const QString& sql) {
     ExecSqlOn(db.qryGeneral, sql);
 }

@@ -25,6 +25,9 @@ void ExecSql(TfrmDB& db, const QString& sql, SqlParams params);
 void ExecSqlOn(Query& query, const QString& sql);
 void ExecSqlOn(Query& query, const QString& sql, const QVariantMap& params);
 void ExecSqlOn(Query& query, const QString& sql, SqlParams params);
+// Executes one writing statement and commits it; the rows it changed (-1 when the engine cannot
+// tell). A failure rolls back what is open on the connection (quietly) and raises.
+int ExecCommittedOn(Query& query, const QString& sql, SqlParams params);
 
 // First column of the first row of the statement, run on qryGeneral, as text; "0" when the
 // statement gives no row; "-1" when any step fails. Never raises. The query stays open after

@@ -134,6 +134,15 @@ void StatementCatalogue::addSchemaFunction(const QString& name, const QString& m
         m_functions.append({name.toUpper(), meaning});
 }
 
+void StatementCatalogue::addReportJudgementFunctions() {
+    addSchemaFunction(QStringLiteral("SF_JUDGE_RESULT_ZY"),
+                      QStringLiteral("(run date, specimen number): whether the report holds "
+                                     "abnormal results (column LX0000)"));
+    addSchemaFunction(QStringLiteral("SF_JUDGE_RESULT_JZ"),
+                      QStringLiteral("(run date, specimen number): whether the report holds "
+                                     "critical results (column SFJJ00)"));
+}
+
 bool StatementCatalogue::isSchemaFunction(const QString& upperName) const {
     for (const auto& f : m_functions) {
         if (f.first == upperName)

@@ -119,6 +119,8 @@ public:
     // Functions of the hospital schema the statements call, with what they give; a call of a
     // function neither listed here nor one of Oracle's own is reported by problems().
     void addSchemaFunction(const QString& name, const QString& meaning);
+    // The two functions the kiosk's and the desk's report lists select (LX0000, SFJJ00).
+    void addReportJudgementFunctions();
     const QList<QPair<QString, QString>>& schemaFunctions() const { return m_functions; }
     bool isSchemaFunction(const QString& upperName) const;
 

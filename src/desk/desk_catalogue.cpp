@@ -30,12 +30,7 @@ const QString kRights = QStringLiteral(
 
 void AddDeskStatements(StatementCatalogue& c) {
     using namespace desk_statements;
-    c.addSchemaFunction(QStringLiteral("SF_JUDGE_RESULT_ZY"),
-                        QStringLiteral("(run date, specimen number): whether the report holds "
-                                       "abnormal results (column LX0000)"));
-    c.addSchemaFunction(QStringLiteral("SF_JUDGE_RESULT_JZ"),
-                        QStringLiteral("(run date, specimen number): whether the report holds "
-                                       "critical results (column SFJJ00)"));
+    c.addReportJudgementFunctions();
 
     c.add("desk.listByBarcode", "desk search by specimen barcode: the patient's samples (Qry_BGD)",
           {statusSetting(false)},

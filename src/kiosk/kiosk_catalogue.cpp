@@ -33,12 +33,7 @@ const QString kReportFilters = QStringLiteral(
 void AddKioskStatements(StatementCatalogue& c) {
     using namespace kiosk_statements;
     using namespace item_status_statements;
-    c.addSchemaFunction(QStringLiteral("SF_JUDGE_RESULT_ZY"),
-                        QStringLiteral("(run date, specimen number): whether the report holds "
-                                       "abnormal results (column LX0000)"));
-    c.addSchemaFunction(QStringLiteral("SF_JUDGE_RESULT_JZ"),
-                        QStringLiteral("(run date, specimen number): whether the report holds "
-                                       "critical results (column SFJJ00)"));
+    c.addReportJudgementFunctions();
     c.addSchemaFunction(QStringLiteral("SF_BQ_CSRQTONL"),
                         QStringLiteral("(birth date YYYYMMDD): the age as shown to the patient"));
     c.addSchemaFunction(QStringLiteral("SF_JY_UNION_XMMC00_YBPRYQ"),

@@ -30,16 +30,11 @@ const QString& giveBackStatement(PrintJournal::Kind kind) {
 }
 
 void giveBack(Query& query, const PrintJournal::Entry& claim) {
-    if (claim.kind == PrintJournal::Kind::receipt) {
-        ExecSqlOn(
-            query, giveBackStatement(claim.kind),
-            {{QStringLiteral("BRID00"), claim.first}, {QStringLiteral("TXM000"), claim.second}});
-    } else {
-        ExecSqlOn(
-            query, giveBackStatement(claim.kind),
-            {{QStringLiteral("PYRQ00"), claim.first}, {QStringLiteral("YBH000"), claim.second}});
-    }
-    ExecSqlOn(query, QStringLiteral("commit"));
+    const bool receipt = claim.kind == PrintJournal::Kind::receipt;
+    ExecCommittedOn(
+        query, giveBackStatement(claim.kind),
+        {{receipt ? QStringLiteral("BRID00") : QStringLiteral("PYRQ00"), claim.first},
+         {receipt ? QStringLiteral("TXM000") : QStringLiteral("YBH000"), claim.second}});
 }
 
 void rotateWhenSettled(const PrintJournal& journal) {
@@ -69,11 +64,7 @@ int ReconcilePrintJournal(Station& station, Connection& db) {
             try {
                 giveBack(query, claim);
             } catch (const std::exception&) {
-                try {
-                    ExecSqlOn(query, QStringLiteral("rollback"));
-                } catch (const std::exception&) {
-                }
-                continue;
+                continue; // left for the next start
             }
             journal.append(claim.job, PrintJournal::Step::givenBack, claim.kind, claim.first,
                            claim.second);

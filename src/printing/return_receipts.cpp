@@ -24,24 +24,11 @@ enum class ReceiptOutcome {
     MissingLayout, // no layout file: the receipts stop here
 };
 
-// Runs one claim statement and commits it; the rows it changed. A failure rolls back what is
-// open and raises.
+// Runs one claim statement of the receipt and commits it; the rows it changed.
 int commitClaimUpdate(Query& qry3, const QString& sql, const QString& patient,
                       const QString& barcode) {
-    try {
-        ExecSqlOn(qry3, sql,
-                  {{QStringLiteral("BRID00"), patient}, {QStringLiteral("TXM000"), barcode}});
-        const int changed = qry3.rowsAffected();
-        ExecSqlOn(qry3, QStringLiteral("commit"));
-        return changed;
-    } catch (const std::exception&) {
-        try {
-            ExecSqlOn(qry3, QStringLiteral("rollback"));
-        } catch (const std::exception&) {
-            // The connection is gone, and its open work with it.
-        }
-        throw;
-    }
+    return ExecCommittedOn(
+        qry3, sql, {{QStringLiteral("BRID00"), patient}, {QStringLiteral("TXM000"), barcode}});
 }
 
 ReceiptOutcome printReceipt(Station& station, Query& qry3, const QString& patient,
