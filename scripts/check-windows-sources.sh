@@ -31,9 +31,10 @@ export -f check_one
 export cxx extra
 FLAGS_DECL="$(declare -p flags)"
 export FLAGS_DECL
+# Files ending in _cups.cpp are the Linux print spooler binding; Windows prints through QPrinter.
 # lis-station also links the demo hospital's stored-function stand-ins.
 mapfile -t files < <({
-    find "$root/src" "$root/site" -name '*.cpp' ! -name 'platform_linux.cpp'
+    find "$root/src" "$root/site" -name '*.cpp' ! -name 'platform_linux.cpp' ! -name '*_cups.cpp'
     echo "$root/demo/hospital_functions.cpp"
 } | sort)
 printf '%s\0' "${files[@]}" |

@@ -9,7 +9,7 @@ packages=(
     xvfb xauth fonts-wqy-zenhei poppler-utils espeak-ng python3-sqlglot
     g++-mingw-w64-x86-64-posix
     libsystemd-dev systemd dpkg-dev file cage xwayland qt6-wayland xdotool
-    cups-daemon cups-client libcups2-dev printer-driver-cups-pdf
+    cups-daemon cups-client cups-filters libcups2-dev printer-driver-cups-pdf
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 // Stand-in for the site's report-printing library: PrintResult lays out the laboratory report
 // of one specimen from the station's database, claims the print (a committed, conditional
-// count), prints it on the default printer or to a PDF file, and gives the claim back when the
-// job did not go through whole. Each step is noted in the print journal beside the library.
+// count), prints it to a PDF file, through the print spooler (Linux: the job is followed until
+// the printer finished it) or on the default printer (Windows), and gives the claim back when
+// the job did not go through whole. Each step is noted in the print journal beside the library.
 
 #include "QueryResult.h"
 #include "lab_report.h"
@@ -12,6 +13,9 @@
 
 #include "printing/print_journal.h"
 #include "printing/whole_file.h"
+#ifndef Q_OS_WIN
+#include "printing/print_spooler.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,6 +55,21 @@ QString libraryFolder() {
 #endif
 }
 
+// How long a spooler job may take to finish: Login.INI [PRINT] JOBWAITMS when set, else the
+// pause the calling kiosk makes per report (QUERYRESULT_JOBWAITMS, which the station sets),
+// else 5000 ms.
+int jobWaitMs(const QString& settingsFile) {
+    for (const QString& text : {queryresult::ReadSiteSetting(settingsFile, QStringLiteral("PRINT"),
+                                                             QStringLiteral("JOBWAITMS")),
+                                qEnvironmentVariable("QUERYRESULT_JOBWAITMS")}) {
+        bool ok = false;
+        const int ms = text.trimmed().toInt(&ok);
+        if (ok && ms > 0 && ms <= 600000)
+            return ms;
+    }
+    return 5000;
+}
+
 QString fromGbkText(const char* text) {
     if (text == nullptr)
         return QString();
@@ -87,21 +106,33 @@ PrintResult(void* /*window*/, QueryResultConnection* connection, const char* run
         const LabReportPages pages(report);
         const QString title = QStringLiteral("检验报告单 %1 %2").arg(run, specimen);
         const QString folder = libraryFolder();
-        const QString pdfDir = ReadSiteSetting(QDir(folder).filePath(QStringLiteral("Login.INI")),
-                                               QStringLiteral("PRINT"), QStringLiteral("PDFDIR"));
+        const QString settings = QDir(folder).filePath(QStringLiteral("Login.INI"));
+        const QString pdfDir =
+            ReadSiteSetting(settings, QStringLiteral("PRINT"), QStringLiteral("PDFDIR"));
+#ifndef Q_OS_WIN
+        const bool spooled = pdfDir.isEmpty();
+        PrintSpooler spooler(
+            ReadSiteSetting(settings, QStringLiteral("PRINT"), QStringLiteral("PRINTER")));
+#else
+        const bool spooled = false;
+#endif
         // A PDF is laid out before anything is claimed: a report that cannot be laid out
         // claims nothing.
         // Nothing is claimed either for a job that cannot go through at all: a PDF folder that
-        // cannot be made, or no printer.
+        // cannot be made, a printer queue that cannot print now, or no printer.
         QByteArray pdf;
         const QString target = pdfDir.isEmpty() ? QString() : QDir(folder).absoluteFilePath(pdfDir);
-        if (!pdfDir.isEmpty()) {
+        if (!pdfDir.isEmpty() || spooled) {
             pdf = RenderReportPdf(pages, title);
-            if (pdf.isEmpty() || !QDir().mkpath(target))
+            if (pdf.isEmpty() || (!pdfDir.isEmpty() && !QDir().mkpath(target)))
                 return QUERYRESULT_NOT_PRINTED;
-        } else if (!DefaultPrinterExists()) {
-            return QUERYRESULT_NOT_PRINTED;
         }
+#ifndef Q_OS_WIN
+        if (spooled && !spooler.queueState().canPrint())
+            return QUERYRESULT_NOT_PRINTED;
+#endif
+        if (pdfDir.isEmpty() && !spooled && !DefaultPrinterExists())
+            return QUERYRESULT_NOT_PRINTED;
 
         const PrintJournal journal(QDir(folder).filePath(PrintJournal::fileName()));
         ReportClaim claim(db, journal, run, specimen, flag != 0);
@@ -116,6 +147,11 @@ PrintResult(void* /*window*/, QueryResultConnection* connection, const char* run
         bool printed = false;
         if (!pdfDir.isEmpty()) {
             printed = WriteWholeFile(ReportPdfPath(target, run, specimen), pdf, &error);
+        } else if (spooled) {
+#ifndef Q_OS_WIN
+            // Counted only when the printer finished the job; one that did not was cancelled.
+            printed = spooler.print(title, pdf, jobWaitMs(settings)).completed();
+#endif
         } else {
             printed = PrintReportOnDefaultPrinter(pages, title, &error);
         }

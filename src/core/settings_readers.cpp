@@ -122,6 +122,12 @@ void ReadSiteSettings(Station& station) {
     s.TLJK = readInterface(QStringLiteral("TLJK"), QStringLiteral("MTYYJK.EXE"));
 
     s.PRINT.PDFDIR = ini.value(QStringLiteral("PRINT"), QStringLiteral("PDFDIR"));
+    s.PRINT.PRINTER = ini.value(QStringLiteral("PRINT"), QStringLiteral("PRINTER"));
+    // A job wait is a whole number of milliseconds up to ten minutes; anything else is unset.
+    bool waitOk = false;
+    const int jobWait =
+        ini.value(QStringLiteral("PRINT"), QStringLiteral("JOBWAITMS")).trimmed().toInt(&waitOk);
+    s.PRINT.JOBWAITMS = waitOk && jobWait > 0 && jobWait <= 600000 ? jobWait : 0;
     s.HEALTH.FILE = ini.value(QStringLiteral("HEALTH"), QStringLiteral("FILE"), s.HEALTH.FILE);
     if (s.HEALTH.FILE.isEmpty())
         s.HEALTH.FILE = SiteSettings::Health().FILE;

@@ -57,9 +57,14 @@ struct SiteSettings {
         QString CSBB = QStringLiteral("N");
     };
     // [PRINT] PDFDIR: when set, every print job goes to a PDF file in that folder instead of
-    // the default printer (demo sites and machines without a printer).
+    // a printer (demo sites and machines without a printer). PRINTER: the print spooler's
+    // queue for the jobs (empty: the spooler's default destination). JOBWAITMS: how long a
+    // spooler job may take to finish before it is cancelled and counted as not printed (0: the
+    // pause the kiosk makes for that print).
     struct Print {
         QString PDFDIR;
+        QString PRINTER;
+        int JOBWAITMS = 0;
     };
     // [HEALTH] FILE: the health file for whoever watches the kiosks (relative to the program
     // folder, or absolute).

@@ -12,16 +12,16 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-PdfFileTarget::PdfFileTarget(QString path, int resolution)
-    : m_path(std::move(path)), m_resolution(resolution) {}
+PdfDocumentTarget::PdfDocumentTarget(int resolution) : m_resolution(resolution) {}
 
-PdfFileTarget::~PdfFileTarget() {
-    // A job abandoned half-way never reaches its file.
+PdfDocumentTarget::~PdfDocumentTarget() {
+    // A job abandoned half-way is never handed on.
     if (m_painter && m_painter->isActive())
         m_painter->end();
 }
 
-QPainter* PdfFileTarget::begin(const QString& jobName, const QSizeF& pageMm, QString* error) {
+QPainter* PdfDocumentTarget::begin(const QString& jobName, const QSizeF& pageMm, QString* error) {
+    m_jobName = jobName;
     m_buffer = std::make_unique<QBuffer>();
     m_buffer->open(QIODevice::WriteOnly);
     m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
@@ -32,7 +32,7 @@ QPainter* PdfFileTarget::begin(const QString& jobName, const QSizeF& pageMm, QSt
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_writer.get())) {
         if (error)
-            *error = QStringLiteral("无法写入PDF文件%1").arg(QDir::toNativeSeparators(m_path));
+            *error = QStringLiteral("无法写入%1").arg(label());
         m_painter.reset();
         m_writer.reset();
         return nullptr;
@@ -40,17 +40,17 @@ QPainter* PdfFileTarget::begin(const QString& jobName, const QSizeF& pageMm, QSt
     return m_painter.get();
 }
 
-bool PdfFileTarget::newPage(const QSizeF& pageMm, QString* error) {
+bool PdfDocumentTarget::newPage(const QSizeF& pageMm, QString* error) {
     m_writer->setPageSize(ExactPageLayout(pageMm).pageSize());
     if (!m_writer->newPage()) {
         if (error)
-            *error = QStringLiteral("PDF文件%1无法增加页").arg(QDir::toNativeSeparators(m_path));
+            *error = QStringLiteral("%1无法增加页").arg(label());
         return false;
     }
     return true;
 }
 
-bool PdfFileTarget::finish(QString* error) {
+bool PdfDocumentTarget::finish(QString* error) {
     if (!m_painter)
         return false;
     const bool ended = m_painter->end();
@@ -60,9 +60,20 @@ bool PdfFileTarget::finish(QString* error) {
     m_buffer.reset();
     if (!ended || !IsWholePdf(pdf)) {
         if (error)
-            *error = QStringLiteral("PDF文件%1写入失败").arg(QDir::toNativeSeparators(m_path));
+            *error = QStringLiteral("%1写入失败").arg(label());
         return false;
     }
+    return deliver(pdf, error);
+}
+
+PdfFileTarget::PdfFileTarget(QString path, int resolution)
+    : PdfDocumentTarget(resolution), m_path(std::move(path)) {}
+
+QString PdfFileTarget::label() const {
+    return QStringLiteral("PDF文件") + QDir::toNativeSeparators(m_path);
+}
+
+bool PdfFileTarget::deliver(const QByteArray& pdf, QString* error) {
     QString reason;
     if (WriteWholeFile(m_path, pdf, &reason))
         return true;

@@ -3,6 +3,9 @@
 #include "core/station.h"
 #include "messages/pdf_files.h"
 #include "printing/pdf_target.h"
+#ifndef Q_OS_WIN
+#include "printing/spooler_target.h"
+#endif
 
 #include <QDir>
 #include <QPageLayout>
@@ -16,12 +19,38 @@ struct PrinterTarget::Job {
     QPainter painter;
 };
 
-StationPrintDestination::StationPrintDestination(const Station& station) : m_station(station) {}
+int SpoolerJobBoundMs(const Station& station, int pauseMs) {
+    return station.site.PRINT.JOBWAITMS > 0 ? station.site.PRINT.JOBWAITMS : pauseMs;
+}
+
+bool PrintsThroughSpooler(const Station& station) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(station);
+    return false;
+#else
+    return StationPdfFolder(station).isEmpty();
+#endif
+}
+
+StationPrintDestination::StationPrintDestination(const Station& station, int pauseMs)
+    : m_station(station), m_pauseMs(pauseMs) {}
+
+std::unique_ptr<PrintDestination> StationPrintDestination::spooler() const {
+#ifdef Q_OS_WIN
+    return nullptr;
+#else
+    return std::make_unique<SpoolerDestination>(m_station.site.PRINT.PRINTER,
+                                                SpoolerJobBoundMs(m_station, m_pauseMs));
+#endif
+}
 
 std::unique_ptr<PageTarget> StationPrintDestination::newJob(const QString& jobName) {
     const QString pdfFolder = StationPdfFolder(m_station);
-    if (pdfFolder.isEmpty())
+    if (pdfFolder.isEmpty()) {
+        if (const auto queue = spooler())
+            return queue->newJob(jobName);
         return std::make_unique<PrinterTarget>();
+    }
     const Clock* clock = m_station.clock.get();
     PdfFolderDestination folder(pdfFolder, [clock] { return clock->now(); });
     return folder.newJob(jobName);
@@ -29,8 +58,11 @@ std::unique_ptr<PageTarget> StationPrintDestination::newJob(const QString& jobNa
 
 bool StationPrintDestination::ready() const {
     const QString pdfFolder = StationPdfFolder(m_station);
-    if (pdfFolder.isEmpty())
+    if (pdfFolder.isEmpty()) {
+        if (const auto queue = spooler())
+            return queue->ready();
         return !QPrinterInfo::defaultPrinter().isNull();
+    }
     return PdfFolderDestination(pdfFolder).ready();
 }
 

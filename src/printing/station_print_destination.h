@@ -5,17 +5,30 @@
 class Station;
 
 // Where the station's own print jobs (the return receipts) go: with Login.INI [PRINT] PDFDIR
-// set, a new PDF file per job in that folder (relative to the program folder); otherwise the
-// computer's default printer, without a dialog.
+// set, a new PDF file per job in that folder (relative to the program folder). Otherwise, on
+// Linux, the print spooler's queue [PRINT] PRINTER (or its default destination), each job
+// followed until the printer finished it, at most [PRINT] JOBWAITMS or else `pauseMs` (the
+// pause the kiosk makes for the print); on Windows the computer's default printer, without a
+// dialog.
 class StationPrintDestination : public PrintDestination {
 public:
-    explicit StationPrintDestination(const Station& station);
+    static constexpr int kKioskPauseMs = 5000;
+
+    explicit StationPrintDestination(const Station& station, int pauseMs = kKioskPauseMs);
     std::unique_ptr<PageTarget> newJob(const QString& jobName) override;
     bool ready() const override;
 
 private:
+    std::unique_ptr<PrintDestination> spooler() const;
+
     const Station& m_station;
+    int m_pauseMs;
 };
+
+// How long a spooler job of the station may take: [PRINT] JOBWAITMS when set, else pauseMs.
+int SpoolerJobBoundMs(const Station& station, int pauseMs);
+// True when the station's jobs go to the print spooler (no PDF folder, not Windows).
+bool PrintsThroughSpooler(const Station& station);
 
 // A job on the computer's default printer. Refused when there is none.
 class PrinterTarget : public PageTarget {
