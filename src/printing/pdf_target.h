@@ -23,6 +23,7 @@ public:
     QPainter* begin(const QString& jobName, const QSizeF& pageMm, QString* error) override;
     bool newPage(const QSizeF& pageMm, QString* error) override;
     bool finish(QString* error) override;
+    void abort() override;
     int resolution() const override { return m_resolution; }
     QString outputFile() const override { return m_path; }
 
