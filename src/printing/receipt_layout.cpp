@@ -122,7 +122,7 @@ public:
         if (m_xml.name() != QLatin1String("TfrxReport"))
             fail(QStringLiteral("布局文件不是报表布局（根元素为%1，应为TfrxReport）")
                      .arg(m_xml.name().toString()));
-        noteScripts(QStringLiteral("报表"));
+        noteScripts(objectName());
         readChildren(1, [this](int depth) {
             if (m_xml.name() == QLatin1String("TfrxReportPage"))
                 readPage(depth);

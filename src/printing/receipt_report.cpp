@@ -167,10 +167,14 @@ void drawBlock(QPainter& painter, const LayoutPage& page, const PlacedBlock& blo
         const QFontMetricsF metrics(font, painter.device());
         const bool oneLine = inner.height() < 2 * metrics.lineSpacing();
         if (oneLine) {
+            // Lines past the first run below the box; each may also run past its right edge.
+            const QStringList lines = text.split(QLatin1Char('\n'));
             double widest = 0;
-            for (const QString& line : text.split(QLatin1Char('\n')))
+            for (const QString& line : lines)
                 widest = std::max(widest, metrics.horizontalAdvance(line));
             noteOverflow(t, text, widest - inner.width(), resolution, true, &result->overflows);
+            noteOverflow(t, text, double(lines.size() - 1) * metrics.lineSpacing(), resolution,
+                         false, &result->overflows);
         } else {
             const QRectF needed = metrics.boundingRect(
                 QRectF(0, 0, std::max(1.0, inner.width()), 1e9),
