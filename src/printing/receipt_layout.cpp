@@ -4,12 +4,11 @@
 #include "platform/gbk.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-
-#include <QHash>
 
 #include <cmath>
 #include <optional>
@@ -137,9 +136,9 @@ public:
             fail(QStringLiteral("布局文件中没有报表页（TfrxReportPage）"));
         requirePrintableObject();
         for (const LeftOut& l : m_leftOut) {
-            QString where = l.places.mid(0, MaxPlacesNamed).join(QStringLiteral("、"));
-            if (l.places.size() > MaxPlacesNamed)
-                where += QStringLiteral("等%1处").arg(l.places.size());
+            QString where = l.places.join(QStringLiteral("、"));
+            if (l.count > MaxPlacesNamed)
+                where += QStringLiteral("等%1处").arg(l.count);
             m_layout.leftOut.append(l.kind + QStringLiteral("：") + where);
         }
         return std::move(m_layout);
@@ -151,7 +150,8 @@ private:
 
     struct LeftOut {
         QString kind;
-        QStringList places;
+        QStringList places; // the first MaxPlacesNamed
+        int count = 0;
     };
 
     [[noreturn]] void fail(const QString& reason) const { throw StationError(reason); }
@@ -159,13 +159,15 @@ private:
     void noteLeftOut(const QString& kind, const QString& place) {
         for (LeftOut& l : m_leftOut) {
             if (l.kind == kind) {
-                l.places.append(place);
+                if (l.places.size() < MaxPlacesNamed)
+                    l.places.append(place);
+                ++l.count;
                 return;
             }
         }
         // A hostile file could name thousands of kinds; the first hundred tell enough.
         if (m_leftOut.size() < 100)
-            m_leftOut.append({kind, {place}});
+            m_leftOut.append({kind, {place}, 1});
     }
 
     // Scripts of the report and event handlers of an object: never run here.
@@ -338,7 +340,7 @@ private:
         if (!rotation.isEmpty() && rotation != QLatin1String("0"))
             noteLeftOut(QStringLiteral("文字旋转"), name);
         const QString frame = attribute("Frame.Typ").trimmed();
-        if (!frame.isEmpty() && frame != QLatin1String("0"))
+        if (!frame.isEmpty() && frame != QLatin1String("0") && frame != QLatin1String("[]"))
             noteLeftOut(QStringLiteral("边框"), name);
     }
 
