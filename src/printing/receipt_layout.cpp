@@ -44,9 +44,11 @@ std::optional<QStringConverter::Encoding> wideEncoding(const QByteArray& bytes) 
 QString decodeLayoutText(const QByteArray& bytes) {
     QString text;
     if (const auto wide = wideEncoding(bytes)) {
+        const bool utf32 = *wide == QStringConverter::Utf32LE || *wide == QStringConverter::Utf32BE;
         QStringDecoder decoder(*wide, QStringConverter::Flag::Stateless);
         text = decoder(bytes);
-        if (decoder.hasError()) {
+        // The decoder passes over a character cut off at the end without a word.
+        if (decoder.hasError() || bytes.size() % (utf32 ? 4 : 2) != 0) {
             throw StationError(
                 QStringLiteral("布局文件按%1编码读取时出错（文件不完整，或不是这种编码）")
                     .arg(QString::fromLatin1(QStringConverter::nameForEncoding(*wide))));
