@@ -92,8 +92,11 @@ bool drawsSomething(const QList<PlacedPage>& pages, const LayoutDataSet& data) {
     for (const PlacedPage& page : pages) {
         for (const PlacedBlock& block : page.blocks) {
             for (const LayoutObject& object : block.band->objects) {
-                if (object.kind == LayoutObject::Line ||
-                    !FillLayoutText(object.text.text, data, block.row, nullptr).trimmed().isEmpty())
+                if (object.kind == LayoutObject::Line
+                        ? object.line.from != object.line.to
+                        : !FillLayoutText(object.text.text, data, block.row, nullptr)
+                               .trimmed()
+                               .isEmpty())
                     return true;
             }
         }
