@@ -8,7 +8,8 @@ class QPainter;
 
 // Where the pages of one print job go: a printer, a PDF file, image files. A job is begun with
 // the size of its first page, gets further pages with newPage, and is finished; only a job
-// whose finish() returns true has reached paper (or file) whole.
+// whose finish() returns true has reached paper (or file) whole. A job that cannot go on (a
+// page the device refused) is aborted instead: nothing of it may reach paper or file.
 //
 // The painter draws in device pixels at resolution() dots per inch, with the origin at the
 // paper's top left corner (no printer margins).
@@ -24,6 +25,10 @@ public:
     virtual bool newPage(const QSizeF& pageMm, QString* error) = 0;
     // Ends the job. True when the device took every page.
     virtual bool finish(QString* error) = 0;
+    // Drops the job begun: what the device holds of it is discarded (a job handed to a spooler
+    // is cancelled, a file is not written). The default suits targets that keep everything
+    // until finish().
+    virtual void abort() {}
     virtual int resolution() const = 0;
     // The file written, for targets that write files (empty otherwise).
     virtual QString outputFile() const { return QString(); }

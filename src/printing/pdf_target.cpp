@@ -83,6 +83,14 @@ bool PdfFileTarget::deliver(const QByteArray& pdf, QString* error) {
     return false;
 }
 
+void PdfDocumentTarget::abort() {
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    m_painter.reset();
+    m_writer.reset();
+    m_buffer.reset();
+}
+
 PdfFolderDestination::PdfFolderDestination(QString folder, std::function<QDateTime()> clock)
     : m_folder(std::move(folder)), m_clock(std::move(clock)) {}
 

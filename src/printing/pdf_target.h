@@ -23,6 +23,8 @@ public:
     QPainter* begin(const QString& jobName, const QSizeF& pageMm, QString* error) final;
     bool newPage(const QSizeF& pageMm, QString* error) final;
     bool finish(QString* error) final;
+    // Nothing was handed on before finish(): the document in memory is dropped.
+    void abort() final;
     int resolution() const final { return m_resolution; }
 
 protected:

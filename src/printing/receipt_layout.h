@@ -18,8 +18,14 @@ namespace LayoutUnits {
 constexpr double PixelsPerMm = 3.77953;
 } // namespace LayoutUnits
 
+// Height given to a master-data band whose file states none: one 5 mm line of the receipt's
+// smaller text (the layout files of the receipt designer always write a band's height, so this
+// only serves hand-made files; with 0 every row's block would print over the one before).
+constexpr double DefaultBandHeightPixels = 5 * LayoutUnits::PixelsPerMm;
+
 struct LayoutText {
     enum Align { Left, Right, Center, Block };
+    QString name; // the object's name in the file, for findings
     QRectF rect;
     QString fontName = QStringLiteral("Arial");
     double fontPixels = 13; // character height in pixels (the file stores it negative)
@@ -65,15 +71,20 @@ struct ReceiptLayout {
     // What was read but cannot be printed as written (an object with a bad size, an unknown
     // alignment), one text per finding, for the administrators' preview.
     QStringList warnings;
+    // What the file holds that receipts do not print at all (bands other than master data,
+    // pictures, shapes, scripts, display formats), one text per kind with where it occurs.
+    QStringList leftOut;
 };
 
 // Largest layout file read, in bytes; a receipt layout is a few kilobytes.
 constexpr qint64 MaxLayoutFileBytes = 16 * 1024 * 1024;
 
-// Reads a layout from the bytes of a layout file. The text is UTF-8, or GBK when the bytes are
-// not valid UTF-8. Raises StationError with the reason when the file cannot serve as a layout
-// at all: empty, not XML, cut short, not a report, no page, a page whose paper or margins are
-// unusable. Objects that cannot be placed are left out with a warning.
+// Reads a layout from the bytes of a layout file. The text is UTF-16 or UTF-32 when it starts
+// with their byte-order mark (or, for UTF-16, with "<" and a zero byte), else UTF-8, or GBK when
+// the bytes are not valid UTF-8. Raises StationError with the reason when the file cannot serve
+// as a layout at all: empty, not XML, cut short, not a report, no page, a page whose paper or
+// margins are unusable, or nothing printable left on any master-data band. Objects that cannot
+// be placed are left out with a warning.
 ReceiptLayout ReadReceiptLayout(const QByteArray& bytes);
 
 // Reads the layout file at `path`; raises StationError naming the file when it cannot be read.

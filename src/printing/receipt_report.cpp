@@ -50,6 +50,7 @@ struct PlacedPage {
     QList<PlacedBlock> blocks;
 };
 
+// The pages the blocks take; placing stops once there are more than MaxReceiptPages.
 QList<PlacedPage> placeBlocks(const ReceiptLayout& layout, const LayoutDataSet& data,
                               QStringList* warnings) {
     QList<PlacedPage> pages;
@@ -69,6 +70,8 @@ QList<PlacedPage> placeBlocks(const ReceiptLayout& layout, const LayoutDataSet& 
                 // empty (a block taller than the page is printed as far as it goes).
                 if (y + band.height > bottom && !current.blocks.isEmpty()) {
                     pages.append(current);
+                    if (pages.size() > MaxReceiptPages)
+                        return pages;
                     current.blocks.clear();
                     y = top;
                 }
@@ -78,8 +81,45 @@ QList<PlacedPage> placeBlocks(const ReceiptLayout& layout, const LayoutDataSet& 
         }
         if (!current.blocks.isEmpty())
             pages.append(current);
+        if (pages.size() > MaxReceiptPages)
+            return pages;
     }
     return pages;
+}
+
+// Whether any block draws a mark: a line, or a text that is not blank for its row.
+bool drawsSomething(const QList<PlacedPage>& pages, const LayoutDataSet& data) {
+    for (const PlacedPage& page : pages) {
+        for (const PlacedBlock& block : page.blocks) {
+            for (const LayoutObject& object : block.band->objects) {
+                if (object.kind == LayoutObject::Line
+                        ? object.line.from != object.line.to
+                        : !FillLayoutText(object.text.text, data, block.row, nullptr)
+                               .trimmed()
+                               .isEmpty())
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Notes a text that runs past its box, once per object and amount.
+void noteOverflow(const LayoutText& t, const QString& text, double excessDevicePx, int resolution,
+                  bool wide, QStringList* overflows) {
+    const double mm = excessDevicePx / resolution * 25.4;
+    if (mm < 0.1 || overflows->size() >= 100)
+        return;
+    QString shown = text.simplified();
+    if (shown.size() > 30)
+        shown = shown.left(30) + QStringLiteral("…");
+    const QString note = QStringLiteral("%1的文字%2出框%3毫米：“%4”")
+                             .arg(t.name.isEmpty() ? QStringLiteral("文字对象") : t.name,
+                                  wide ? QStringLiteral("宽") : QStringLiteral("高"))
+                             .arg(mm, 0, 'f', 1)
+                             .arg(shown);
+    if (!overflows->contains(note))
+        overflows->append(note);
 }
 
 QFont layoutFont(const LayoutText& t, double scale) {
@@ -106,7 +146,8 @@ int alignmentFlags(LayoutText::Align align) {
 }
 
 void drawBlock(QPainter& painter, const LayoutPage& page, const PlacedBlock& block,
-               const LayoutDataSet& data, double scale, QStringList* warnings) {
+               const LayoutDataSet& data, int resolution, LayoutPrintResult* result) {
+    const double scale = resolution / 96.0;
     const QPointF origin(page.leftMargin * LayoutUnits::PixelsPerMm, block.topPx);
     for (const LayoutObject& object : block.band->objects) {
         if (object.kind == LayoutObject::Line) {
@@ -116,7 +157,7 @@ void drawBlock(QPainter& painter, const LayoutPage& page, const PlacedBlock& blo
             continue;
         }
         const LayoutText& t = object.text;
-        const QString text = FillLayoutText(t.text, data, block.row, warnings);
+        const QString text = FillLayoutText(t.text, data, block.row, &result->warnings);
         if (text.isEmpty())
             continue;
         const QRectF box(QPointF((origin + t.rect.topLeft()) * scale), t.rect.size() * scale);
@@ -126,8 +167,24 @@ void drawBlock(QPainter& painter, const LayoutPage& page, const PlacedBlock& blo
         // A box one line high keeps its text on that line, even where the text is a little
         // wider than the box (a label such as "申请病区：" is not broken in two); a taller box
         // wraps its text at words. Nothing is clipped, so no part of a value is lost.
-        const bool oneLine =
-            inner.height() < 2 * QFontMetricsF(font, painter.device()).lineSpacing();
+        const QFontMetricsF metrics(font, painter.device());
+        const bool oneLine = inner.height() < 2 * metrics.lineSpacing();
+        if (oneLine) {
+            // Lines past the first run below the box; each may also run past its right edge.
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            double widest = 0;
+            for (const QString& line : lines)
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            noteOverflow(t, text, widest - inner.width(), resolution, true, &result->overflows);
+            noteOverflow(t, text, double(lines.size() - 1) * metrics.lineSpacing(), resolution,
+                         false, &result->overflows);
+        } else {
+            const QRectF needed = metrics.boundingRect(
+                QRectF(0, 0, std::max(1.0, inner.width()), 1e9),
+                alignmentFlags(t.align) | Qt::AlignTop | Qt::TextWordWrap, text);
+            noteOverflow(t, text, needed.height() - inner.height(), resolution, false,
+                         &result->overflows);
+        }
         painter.save();
         painter.setFont(font);
         painter.setPen(Qt::black);
@@ -189,19 +246,31 @@ LayoutPrintResult PrintLayout(const ReceiptLayout& layout, const LayoutDataSet& 
                            : QStringLiteral("布局中没有数据集为“%1”的主数据带").arg(data.name);
         return result;
     }
+    if (pages.size() > MaxReceiptPages) {
+        result.error =
+            QStringLiteral("按此布局一张回执要打印超过%1页（上限），未打印").arg(MaxReceiptPages);
+        return result;
+    }
+    if (!drawsSomething(pages, data)) {
+        result.error =
+            QStringLiteral("按此布局打印出的是空白页（文字都没有内容，也没有线条），未打印");
+        return result;
+    }
     auto pageSize = [](const LayoutPage& p) { return QSizeF(p.paperWidth, p.paperHeight); };
     QPainter* painter = target.begin(jobName, pageSize(*pages.first().page), &result.error);
     if (!painter)
         return result;
-    const double scale = target.resolution() / 96.0;
     for (int i = 0; i < pages.size(); ++i) {
         const PlacedPage& page = pages.at(i);
         if (i > 0 && !target.newPage(pageSize(*page.page), &result.error)) {
-            target.finish(nullptr);
+            // A job without all its pages must not reach paper as if it were whole.
+            target.abort();
+            result.pages = 0;
+            result.blocks = 0;
             return result;
         }
         for (const PlacedBlock& block : page.blocks) {
-            drawBlock(*painter, *page.page, block, data, scale, &result.warnings);
+            drawBlock(*painter, *page.page, block, data, target.resolution(), &result);
             ++result.blocks;
         }
         ++result.pages;

@@ -18,6 +18,11 @@ struct LayoutDataSet {
     int columnIndex(const QString& column) const;
 };
 
+// Most pages one receipt job may have. A receipt is one block per returned specimen of one
+// barcode; a layout that needs more pages than this (thousands of bands, a band taller than its
+// paper many times over) is a fault of the file, and printing it would empty the printer.
+constexpr int MaxReceiptPages = 20;
+
 // What came of printing a layout.
 struct LayoutPrintResult {
     bool printed = false; // the device took every page
@@ -25,6 +30,9 @@ struct LayoutPrintResult {
     int pages = 0;
     QString error;        // why nothing (or not everything) reached paper
     QStringList warnings; // what was left out (unknown fields, bands of other datasets)
+    // Texts that run past their box: wider than a one-line box, or, wrapped, taller than a
+    // taller one; naming the object and by how many millimetres.
+    QStringList overflows;
 };
 
 // The text of a layout object for one row: every [dataset."FIELD"] expression replaced by the
@@ -35,6 +43,8 @@ QString FillLayoutText(const QString& text, const LayoutDataSet& data, int row,
 
 // Prints one block of every master-data band bound to `data` per row, one block below the
 // other, on pages of the layout's paper, as one job on `target`. A layout that would print no
-// block (no rows, no band on this dataset) starts no job and reports why.
+// block (no rows, no band on this dataset), only blank blocks (every text empty for these rows,
+// no line) or more than MaxReceiptPages pages starts no job and reports why. A page the device
+// refuses aborts the job (PageTarget::abort): nothing of it is finished.
 LayoutPrintResult PrintLayout(const ReceiptLayout& layout, const LayoutDataSet& data,
                               PageTarget& target, const QString& jobName);

@@ -369,6 +369,19 @@ bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& syst
     return true;
 }
 
+bool ConnectWithoutSessionRows(Station& station, TfrmDB& db, const QString& caption) {
+    const Connecting c{station, db, station.SystemCode, caption,
+                       PasswordKeys::fromStationKeys(station.keys)};
+    const ServerAccount server = readServerAccount(c);
+    const FirstAccount first = readFirstAccount(c);
+    SchemaPassword schemaPassword;
+    if (!openFirstConnection(c, server, first) || !readSchemaPassword(c, server, schemaPassword) ||
+        !openMainConnection(c, server, schemaPassword) || !checkHospitalListed(c, schemaPassword))
+        return false;
+    db.QryCmd.close();
+    return true;
+}
+
 int ConnectDatabase(Station& station, TfrmDB& db, const QString& systemCode,
                     const QString& caption) {
     static_assert(ConnectDatabaseStopped == SignInNoSystem,

@@ -15,6 +15,12 @@ class TfrmDB;
 bool ConnectAndRegisterSession(Station& station, TfrmDB& db, const QString& systemCode,
                                const QString& caption);
 
+// The same two-stage connection for a tool that only reads (the print preview): the first
+// account, the schema password, the main connection and the hospital check, without writing a
+// session row or removing old ones, so the hospital database is left exactly as it was. True
+// when DBHis is open; false after the failure message (if any).
+bool ConnectWithoutSessionRows(Station& station, TfrmDB& db, const QString& caption);
+
 // What ConnectDatabase returns when the start-up must stop: connecting failed, or the system
 // code has no sign-in row. The sign-in check's own code for the second case is the same number,
 // so the two meanings share it by design, and the start-up needs only this one test.

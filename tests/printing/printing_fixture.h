@@ -4,7 +4,29 @@
 // microbiology specimen and a returned specimen, and the readers of the PDF files the jobs write.
 
 #include "hospital_fixture.h"
+#include "printing/pdf_target.h"
 #include "support/pdf_reading.h"
+
+// A PDF job whose device refuses the second page, as a printer that runs out of paper part-way
+// does; it notes whether the job was finished or aborted.
+class PaperOutTarget : public PdfFileTarget {
+public:
+    using PdfFileTarget::PdfFileTarget;
+    bool newPage(const QSizeF&, QString* error) override {
+        *error = QStringLiteral("打印机缺纸");
+        return false;
+    }
+    bool finish(QString* error) override {
+        finished = true;
+        return PdfFileTarget::finish(error);
+    }
+    void abort() override {
+        aborted = true;
+        PdfFileTarget::abort();
+    }
+    bool finished = false;
+    bool aborted = false;
+};
 
 // Run date and specimen numbers of the fixture's reports.
 inline const QString kRunDate = QStringLiteral("20261210");

@@ -29,6 +29,17 @@ QByteArray smallPage(const QByteArray& bands) {
            bands + "</TfrxReportPage>";
 }
 
+// `count` master-data bands of 40 mm, each filling the printable height of smallPage().
+QByteArray fullPageBands(int count) {
+    QByteArray bands;
+    for (int i = 0; i < count; ++i)
+        bands +=
+            "<TfrxMasterData DataSet=\"frxDB_yw_S\" Height=\"151\">"
+            "<TfrxMemoView Width=\"200\" Height=\"20\" Text=\"[frxDB_yw_S.&#34;BRXM00&#34;]\"/>"
+            "</TfrxMasterData>";
+    return bands;
+}
+
 LayoutDataSet returnedSpecimens(int rows) {
     LayoutDataSet data;
     data.name = QStringLiteral("frxDB_yw_S");
@@ -426,6 +437,181 @@ private slots:
         QVERIFY(!result.printed);
         QVERIFY2(result.error.contains(error), qPrintable(result.error));
         QCOMPARE(pdfFiles(m_dir.path()).size(), before);
+    }
+
+    void refusesLayoutsWithNothingPrintable_data() {
+        QTest::addColumn<QByteArray>("bands");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("detail");
+        const QByteArray open = "<TfrxMasterData DataSet=\"frxDB_yw_S\" Height=\"40\">";
+        const QByteArray close = "</TfrxMasterData>";
+        QTest::newRow("every object NaN, huge or negative")
+            << open +
+                   "<TfrxMemoView Name=\"M1\" Width=\"NaN\" Text=\"x\"/>"
+                   "<TfrxMemoView Name=\"M2\" Left=\"1e308\" Text=\"y\"/>"
+                   "<TfrxMemoView Name=\"M3\" Width=\"-5\" Height=\"-5\" Text=\"z\"/>"
+                   "<TfrxLineView Name=\"L1\" Top=\"1e308\" Width=\"100\"/>" +
+                   close
+            << "没有可打印的内容：4个对象无法放置"
+            << "M1的Width无效";
+        QTest::newRow("band height unusable")
+            << QByteArray("<TfrxMasterData Name=\"B1\" DataSet=\"frxDB_yw_S\" Height=\"NaN\">"
+                          "<TfrxMemoView Width=\"50\" Height=\"20\" Text=\"x\"/>") +
+                   close
+            << "没有可打印的内容：1个对象无法放置"
+            << "B1的高度无效";
+        QTest::newRow("empty band") << open + close << "主数据带上没有文字或线条" << QString();
+        QTest::newRow("blank texts and a line of no length")
+            << open +
+                   "<TfrxMemoView Width=\"50\" Height=\"20\" Text=\" &#13;&#10; \"/>"
+                   "<TfrxMemoView Width=\"50\" Height=\"20\"/>"
+                   "<TfrxLineView Left=\"5\" Top=\"5\"/>" +
+                   close
+            << "主数据带上没有文字或线条" << QString();
+        QTest::newRow("texts only on a page header")
+            << QByteArray("<TfrxPageHeader Height=\"40\"><TfrxMemoView Width=\"50\" "
+                          "Height=\"20\" Text=\"标题\"/></TfrxPageHeader>")
+            << "没有主数据带" << QString();
+    }
+
+    void refusesLayoutsWithNothingPrintable() {
+        QFETCH(QByteArray, bands);
+        QFETCH(QString, reason);
+        QFETCH(QString, detail);
+        const QString message = errorOf([&] { ReadReceiptLayout(layoutFile(smallPage(bands))); });
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY2(message.contains(detail), qPrintable(message));
+    }
+
+    void blankReceiptForTheseRowsStartsNoJob() {
+        // Every text is a field the receipt query does not have: the page would be blank.
+        const ReceiptLayout layout = ReadReceiptLayout(
+            layoutFile(smallPage("<TfrxMasterData DataSet=\"frxDB_yw_S\" Height=\"40\">"
+                                 "<TfrxMemoView Width=\"100\" Height=\"20\" "
+                                 "Text=\"[frxDB_yw_S.&#34;CWMC00&#34;] \"/></TfrxMasterData>")));
+        LayoutPrintResult result;
+        const int before = pdfFiles(m_dir.path()).size();
+        QVERIFY(printToPdf(layout, returnedSpecimens(1), &result).isEmpty());
+        QVERIFY(!result.printed);
+        QVERIFY2(result.error.contains(QStringLiteral("空白页")), qPrintable(result.error));
+        QCOMPARE(pdfFiles(m_dir.path()).size(), before);
+    }
+
+    void refusesMorePagesThanAReceiptNeeds_data() {
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("as many pages as allowed") << MaxReceiptPages << 1 << true;
+        QTest::newRow("one page more") << MaxReceiptPages + 1 << 1 << false;
+        QTest::newRow("5000 bands") << 5000 << 1 << false;
+        QTest::newRow("one band, many rows") << 1 << MaxReceiptPages + 1 << false;
+    }
+
+    void refusesMorePagesThanAReceiptNeeds() {
+        QFETCH(int, bands);
+        QFETCH(int, rows);
+        QFETCH(bool, printed);
+        const ReceiptLayout layout = ReadReceiptLayout(layoutFile(smallPage(fullPageBands(bands))));
+        LayoutPrintResult result;
+        const int before = pdfFiles(m_dir.path()).size();
+        const QString pdf = printToPdf(layout, returnedSpecimens(rows), &result);
+        QCOMPARE(result.printed, printed);
+        if (printed) {
+            QCOMPARE(pdfPages(pdf), MaxReceiptPages);
+        } else {
+            QVERIFY2(result.error.contains(QStringLiteral("超过%1页").arg(MaxReceiptPages)),
+                     qPrintable(result.error));
+            QCOMPARE(pdfFiles(m_dir.path()).size(), before);
+        }
+    }
+
+    void bandWithoutHeightGetsTheDefault() {
+        const ReceiptLayout layout = ReadReceiptLayout(
+            layoutFile(smallPage("<TfrxMasterData DataSet=\"frxDB_yw_S\">"
+                                 "<TfrxMemoView Width=\"200\" Height=\"18\" "
+                                 "Text=\"[frxDB_yw_S.&#34;BRXM00&#34;]\"/></TfrxMasterData>")));
+        QCOMPARE(layout.pages.first().bands.first().height, DefaultBandHeightPixels);
+        const QString pdf = printToPdf(layout, returnedSpecimens(2));
+        QVERIFY(!pdf.isEmpty());
+        const QList<PdfWord> words = pdfWords(pdf);
+        // The second row's block starts one default band height below the first.
+        const double step = findWord(words, QStringLiteral("钱伟")).top -
+                            findWord(words, QStringLiteral("赵丽")).top;
+        QVERIFY2(qAbs(step - DefaultBandHeightPixels / LayoutUnits::PixelsPerMm) < 0.5,
+                 qPrintable(QString::number(step)));
+    }
+
+    void readsWideEncodings_data() {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("mark");
+        QTest::newRow("UTF-16LE with mark") << int(QStringConverter::Utf16LE) << true;
+        QTest::newRow("UTF-16BE with mark") << int(QStringConverter::Utf16BE) << true;
+        QTest::newRow("UTF-16LE without mark") << int(QStringConverter::Utf16LE) << false;
+        QTest::newRow("UTF-32LE with mark") << int(QStringConverter::Utf32LE) << true;
+    }
+
+    void readsWideEncodings() {
+        QFETCH(int, encoding);
+        QFETCH(bool, mark);
+        const QString xml =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><TfrxReport><TfrxReportPage>"
+                           "<TfrxMasterData DataSet=\"frxDB_yw_S\" Height=\"40\">"
+                           "<TfrxMemoView Width=\"100\" Height=\"20\" "
+                           "Text=\"退还人：[frxDB_yw_S.&#34;THRXM0&#34;]\"/>"
+                           "</TfrxMasterData></TfrxReportPage></TfrxReport>");
+        QStringEncoder encoder(QStringConverter::Encoding(encoding),
+                               mark ? QStringConverter::Flag::WriteBom
+                                    : QStringConverter::Flag::Default);
+        const QByteArray bytes = encoder(xml);
+        const ReceiptLayout layout = ReadReceiptLayout(bytes);
+        QCOMPARE(layout.pages.first().bands.first().objects.first().text.text,
+                 QStringLiteral("退还人：[frxDB_yw_S.\"THRXM0\"]"));
+
+        // The same file cut in the middle of a character is refused as what it is.
+        const QString message = errorOf([&] { ReadReceiptLayout(bytes.left(bytes.size() - 1)); });
+        QVERIFY2(message.contains(QStringLiteral("编码读取时出错")) &&
+                     message.contains(QStringLiteral("UTF-")),
+                 qPrintable(message));
+    }
+
+    void pageRefusedPartWayAbortsTheJob() {
+        // Receipt paper holds one block: the second row needs a second page, which is refused.
+        const QString path = m_dir.filePath(QStringLiteral("paper-out.pdf"));
+        PaperOutTarget target(path);
+        const LayoutPrintResult result =
+            PrintLayout(LoadReceiptLayout(shippedLayoutPath()), returnedSpecimens(2), target,
+                        QStringLiteral("receipt"));
+        QVERIFY(!result.printed);
+        QCOMPARE(result.error, QStringLiteral("打印机缺纸"));
+        QVERIFY(target.aborted);
+        QVERIFY(!target.finished);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void listsWhatItLeavesOut() {
+        const ReceiptLayout layout = ReadReceiptLayout(
+            layoutFile("<TfrxReportPage><TfrxPageHeader Name=\"PageHeader1\" Height=\"20\"/>"
+                       "<TfrxMasterData Name=\"MasterData1\" DataSet=\"frxDB_yw_S\" Height=\"40\" "
+                       "OnBeforePrint=\"MasterData1OnBeforePrint\">"
+                       "<TfrxMemoView Name=\"Memo1\" Width=\"100\" Height=\"20\" "
+                       "DisplayFormat.FormatStr=\"yyyy-mm-dd\" DisplayFormat.Kind=\"fkDateTime\" "
+                       "Text=\"[frxDB_yw_S.&#34;BBSDRQ&#34;]\"/>"
+                       "<TfrxPictureView Name=\"Picture1\"/><TfrxShapeView Name=\"Shape1\"/>"
+                       "<TfrxShapeView Name=\"Shape2\"/></TfrxMasterData></TfrxReportPage>"));
+        const QStringList expected{
+            QStringLiteral("页眉带（TfrxPageHeader）：PageHeader1"),
+            QStringLiteral("脚本（OnBeforePrint）：MasterData1"),
+            QStringLiteral("显示格式：Memo1"),
+            QStringLiteral("图片（TfrxPictureView）：Picture1"),
+            QStringLiteral("图形（TfrxShapeView）：Shape1、Shape2"),
+        };
+        QCOMPARE(layout.leftOut, expected);
+        // The report's own script is named as well; the shipped file holds nothing left out.
+        QVERIFY(ReadReceiptLayout(
+                    layoutFile(smallPage(fullPageBands(1)))
+                        .replace("<TfrxReport ", "<TfrxReport ScriptText.Text=\"begin end.\" "))
+                    .leftOut.contains(QStringLiteral("脚本（ScriptText.Text）：TfrxReport")));
+        QCOMPARE(LoadReceiptLayout(shippedLayoutPath()).leftOut, QStringList());
     }
 
     void refusedFileIsReportedAndLeavesNothing() {

@@ -141,6 +141,7 @@ private slots:
         QTest::addColumn<bool>("reopened");
         QTest::newRow("layout file missing") << "missing" << false;
         QTest::newRow("layout file no layout") << "garbage" << true;
+        QTest::newRow("layout with nothing printable") << "blank" << true;
         QTest::newRow("PDF folder refuses") << "folder" << true;
         QTest::newRow("no printer") << "no printer" << true;
         QTest::newRow("only a specimen without receipt row") << "view" << true;
@@ -153,6 +154,15 @@ private slots:
             QVERIFY(QFile::remove(layoutFile()));
         if (breakage == QLatin1String("garbage"))
             QVERIFY(writeBytes(layoutFile(), "<TfrxReport><TfrxReportPage>"));
+        if (breakage == QLatin1String("blank")) {
+            // Every object of the receipt left out for an unusable size: a blank page.
+            QVERIFY(writeBytes(
+                layoutFile(),
+                "<TfrxReport><TfrxReportPage><TfrxMasterData DataSet=\"frxDB_yw_S\" Height=\"200\">"
+                "<TfrxMemoView Width=\"NaN\" Text=\"[frxDB_yw_S.&#34;BRXM00&#34;]\"/>"
+                "<TfrxMemoView Left=\"1e308\" Text=\"标本退还回执单\"/>"
+                "<TfrxLineView Width=\"-1e308\"/></TfrxMasterData></TfrxReportPage></TfrxReport>"));
+        }
         if (breakage == QLatin1String("folder"))
             QVERIFY(writeBytes(printed(), "a file where the PDF folder should be"));
         if (breakage == QLatin1String("no printer")) {
@@ -173,6 +183,34 @@ private slots:
         // qry2 is opened again after the last row, unless the layout file was missing.
         QCOMPARE(sent(kiosk_statements::returnedSpecimens(QStringLiteral("7")).constFirst()).size(),
                  reopened ? 1 : 0);
+    }
+
+    void pageRefusedPartWayCountsNothing() {
+        // A layout of two receipt-paper pages per specimen, on a printer that refuses the second.
+        QByteArray layout = readBytes(layoutFile());
+        const qsizetype from = layout.indexOf("<TfrxMasterData");
+        const qsizetype to =
+            layout.indexOf("</TfrxMasterData>") + qsizetype(strlen("</TfrxMasterData>"));
+        layout.insert(to, layout.mid(from, to - from));
+        QVERIFY(writeBytes(layoutFile(), layout));
+        struct PaperOutPrinter : PrintDestination {
+            QString folder;
+            std::unique_ptr<PageTarget> newJob(const QString& jobName) override {
+                QDir().mkpath(folder);
+                return std::make_unique<PaperOutTarget>(folder + "/" + jobName + ".pdf");
+            }
+        } printer;
+        printer.folder = printed();
+
+        int failed = 0;
+        QVERIFY(!PrintReturnReceipts(*m_station, *m_qry2, *m_qry3, printer, &failed));
+
+        QCOMPARE(failed, 1); // 100000000902 has no receipt row and is not claimed
+        QCOMPARE(pdfFiles(printed()).size(), 0);
+        // Claimed, then given back: the count is where it was before the claim.
+        QCOMPARE(count(QStringLiteral("100000000901")), QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("100000000902")), QStringLiteral("2"));
+        QVERIFY(!m_db->DBHis.inTransaction());
     }
 
     void noReturnedSpecimensIsFalse() {
