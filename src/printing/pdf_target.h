@@ -20,12 +20,12 @@ public:
     explicit PdfDocumentTarget(int resolution = DefaultResolution);
     ~PdfDocumentTarget() override;
 
-    QPainter* begin(const QString& jobName, const QSizeF& pageMm, QString* error) final;
-    bool newPage(const QSizeF& pageMm, QString* error) final;
-    bool finish(QString* error) final;
+    QPainter* begin(const QString& jobName, const QSizeF& pageMm, QString* error) override;
+    bool newPage(const QSizeF& pageMm, QString* error) override;
+    bool finish(QString* error) override;
     // Nothing was handed on before finish(): the document in memory is dropped.
-    void abort() final;
-    int resolution() const final { return m_resolution; }
+    void abort() override;
+    int resolution() const override { return m_resolution; }
 
 protected:
     // Hands on the whole document; false with the reason when it did not get there.
@@ -46,7 +46,7 @@ private:
 // A print job written to one PDF file. The file appears under its name only when the job
 // finished whole (WriteWholeFile), so a job that cannot finish, or a disk that fills up, leaves
 // no file behind.
-class PdfFileTarget final : public PdfDocumentTarget {
+class PdfFileTarget : public PdfDocumentTarget {
 public:
     explicit PdfFileTarget(QString path, int resolution = DefaultResolution);
     QString outputFile() const override { return m_path; }

@@ -284,9 +284,14 @@ SpoolerJobResult PrintSpooler::follow(int jobId, int boundMs) {
             return finishWith(
                 SpoolerJobResult::End::failed,
                 QStringLiteral("打印服务不知道这个打印任务（%1）").arg(lastCupsError()));
+        case IPP_JSTATE_PENDING:
+            // Waiting on a stopped queue goes nowhere until someone starts it again.
+            if (const SpoolerQueueState printer = queueState(); printer.exists && printer.stopped)
+                return finishWith(SpoolerJobResult::End::notFinished,
+                                  printerReason(QStringLiteral("打印机已停止")));
+            break;
         default:
-            // Pending, processing, or no answer (a scheduler restarting): asked again until
-            // the bound.
+            // Processing, or no answer (a scheduler restarting): asked again until the bound.
             break;
         }
         if (clock.elapsed() >= boundMs) {

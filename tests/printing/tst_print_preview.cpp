@@ -1,5 +1,6 @@
 #include "printing_fixture.h"
 #include "support/demo_folder.h"
+#include "support/test_spooler.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -83,6 +84,33 @@ private slots:
             // 210 x 90 mm at 150 dpi.
             QCOMPARE(image.size(), QSize(1240, 531));
         }
+    }
+
+    // --printer: the sample receipt goes to a spooler queue as one job and the tool waits for
+    // the printer; a printer that cannot print it is named with the reason.
+    void testPageOnAPrinterQueue() {
+        TestSpooler spooler;
+        QVERIFY2(spooler.start(), qPrintable(spooler.lastError()));
+        QVERIFY2(spooler.addTestQueue(QStringLiteral("receipts")), qPrintable(spooler.lastError()));
+        const QStringList arguments{QStringLiteral("--sample"), QStringLiteral("--printer"),
+                                    QStringLiteral("receipts"), QStringLiteral("receipt"),
+                                    shippedLayoutPath()};
+        QString errors;
+        QCOMPARE(run(arguments, &errors), 0);
+        QVERIFY2(errors.contains(QStringLiteral("打印机已打印完")), qPrintable(errors));
+        const QStringList jobs = spooler.finishedJobs(QStringLiteral("receipts"));
+        QCOMPARE(jobs.size(), 1);
+        const QString printed =
+            spooler.queueFolder(QStringLiteral("receipts")) + '/' + jobs.first();
+        QVERIFY(pdfText(printed, true).contains(QStringLiteral("标本退还回执单")));
+
+        spooler.script(QStringLiteral("receipts"), {QStringLiteral("stop")});
+        QCOMPARE(run(arguments, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("打印机receipts没有打印")), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("打印机已停止")), qPrintable(errors));
+        QCOMPARE(spooler.finishedJobs(QStringLiteral("receipts")).size(), 1);
+        spooler.stop();
+        QCOMPARE(spooler.processId(), 0);
     }
 
     void runsWithoutADisplay() {

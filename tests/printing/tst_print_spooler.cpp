@@ -139,10 +139,10 @@ private slots:
         QCOMPARE(SpoolerReasonText(reasons, stopped), words);
     }
 
-    // A spooler restarted while a job waits: the job is followed across the restart and
-    // counted once the printer finished it.
+    // A spooler restarted while a job prints: the job is followed across the restart (the
+    // scheduler runs it again) and completes once the printer finished it.
     void jobFollowedAcrossASpoolerRestart() {
-        QVERIFY(m_spooler.disable(kQueue));
+        m_spooler.script(kQueue, {QStringLiteral("slow"), QStringLiteral("finish")});
         PrintSpooler spooler(kQueue);
         QString error;
         const int job = spooler.submit(QStringLiteral("报告"), kDocument, &error);
@@ -150,12 +150,24 @@ private slots:
         bool restarted = false;
         std::thread operatorAtTheSpooler([this, &restarted] {
             QThread::msleep(300);
-            restarted = m_spooler.restart() && m_spooler.enable(kQueue);
+            restarted = m_spooler.restart();
         });
-        const SpoolerJobResult result = spooler.follow(job, 10000);
+        const SpoolerJobResult result = spooler.follow(job, 15000);
         operatorAtTheSpooler.join();
         QVERIFY2(restarted, qPrintable(m_spooler.lastError()));
         QVERIFY2(result.completed(), qPrintable(result.reason));
+        QCOMPARE(m_spooler.backendLog(kQueue).filter(QStringLiteral("slow")).size(), 1);
+    }
+
+    // A job sent to a queue stopped by hand ends at once, not at its bound.
+    void jobOnAStoppedQueueEndsAtOnce() {
+        QVERIFY(m_spooler.disable(kQueue));
+        PrintSpooler spooler(kQueue);
+        const SpoolerJobResult result = spooler.print(QStringLiteral("报告"), kDocument, 20000);
+        QCOMPARE(int(result.end), int(SpoolerJobResult::End::notFinished));
+        QVERIFY2(result.reason.contains(QStringLiteral("打印机已停止")), qPrintable(result.reason));
+        QVERIFY(result.waitedMs < 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_spooler.activeJobs(kQueue).isEmpty(), 5000);
     }
 
     // A real driver: the generic PDF printer on the spooler's file: device, through its filters.

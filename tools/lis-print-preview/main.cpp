@@ -3,6 +3,7 @@
 //   lis-print-preview [--site FOLDER] report RUNDATE SPECIMEN OUT.pdf|OUT.png
 //   lis-print-preview [--site FOLDER] receipt BARCODE [LAYOUT.fr3] OUT.pdf|OUT.png
 //   lis-print-preview --sample [FILE] receipt LAYOUT.fr3 OUT.pdf|OUT.png
+//   any of these with --printer QUEUE in place of OUT: one job to that print spooler queue
 //
 // FOLDER is the station's folder (Login.INI, FirstLogin.INI, Keys.INI; default: the tool's
 // own folder); the tool connects to the hospital database as the station does but writes no
@@ -14,7 +15,10 @@
 // On stderr it tells what the layout holds that receipts do not print, the layout findings
 // (fields the query lacks, objects that cannot be placed) and texts wider than their box. The
 // tool only renders, so it runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-// Exit status: 0 when the output was written whole, 1 when not, 2 for wrong arguments.
+// With --printer the job goes to the print spooler's queue QUEUE (Linux) and is followed until
+// the printer finished it (at most kPrinterWaitMs), so paper size and margins can be checked on
+// the real receipt printer; what the queue reports (paper out, stopped, ...) is told.
+// Exit status: 0 when the output was written (printed) whole, 1 when not, 2 for wrong arguments.
 #include "core/dialogs.h"
 #include "core/settings_readers.h"
 #include "core/station.h"
@@ -27,6 +31,9 @@
 #include "png_pages_target.h"
 #include "printing/pdf_target.h"
 #include "printing/receipt_holder.h"
+#ifndef Q_OS_WIN
+#include "printing/spooler_target.h"
+#endif
 #include "printing/report_connection.h"
 #include "printing/return_receipts.h"
 #include "report_output.h"
@@ -62,7 +69,17 @@ bool isPng(const QString& path) {
     return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
 }
 
+// How long a test page may take to come out of the printer.
+constexpr int kPrinterWaitMs = 30000;
+
+// The spooler queue named by --printer; empty for output to files.
+QString g_printer;
+
 std::unique_ptr<PageTarget> fileTargetFor(const QString& out) {
+#ifndef Q_OS_WIN
+    if (!g_printer.isEmpty())
+        return std::make_unique<SpoolerTarget>(g_printer, kPrinterWaitMs);
+#endif
     if (isPng(out))
         return std::make_unique<PngPagesTarget>(out);
     return std::make_unique<PdfFileTarget>(out);
@@ -98,6 +115,20 @@ int renderReport(SiteConnection& site, const QString& runDate, const QString& sp
     }
     const queryresult::LabReportPages pages(report);
     QString error;
+#ifndef Q_OS_WIN
+    if (!g_printer.isEmpty()) {
+        const SpoolerJobResult job = PrintSpooler(g_printer).print(
+            QStringLiteral("检验报告单"),
+            queryresult::RenderReportPdf(pages, QStringLiteral("检验报告单")), kPrinterWaitMs);
+        if (!job.completed()) {
+            err() << SpoolerPrinterLabel(g_printer) << QStringLiteral("没有打印：") << job.reason
+                  << "\n";
+            return 1;
+        }
+        err() << SpoolerPrinterLabel(g_printer) << QStringLiteral("已打印完\n");
+        return 0;
+    }
+#endif
     if (!isPng(out)) {
         if (!queryresult::WriteReportPdf(pages, out, QStringLiteral("检验报告单"), &error)) {
             err() << error << "\n";
@@ -143,6 +174,8 @@ int renderReceipt(const ReceiptLayout& layout, const LayoutDataSet& data, PageTa
     }
     err() << QStringLiteral("已打印") << result.blocks << QStringLiteral("个数据块，共")
           << result.pages << QStringLiteral("页\n");
+    if (!g_printer.isEmpty())
+        err() << QStringLiteral("打印机已打印完\n");
     return 0;
 }
 
@@ -150,7 +183,8 @@ int usage() {
     err() << QStringLiteral(
         "用法：lis-print-preview [--site 文件夹] report 运行日期 标本号 输出.pdf|输出.png\n"
         "      lis-print-preview [--site 文件夹] receipt 条码 [布局.fr3] 输出.pdf|输出.png\n"
-        "      lis-print-preview --sample [样例文件] receipt 布局.fr3 输出.pdf|输出.png\n");
+        "      lis-print-preview --sample [样例文件] receipt 布局.fr3 输出.pdf|输出.png\n"
+        "      以上任一种加 --printer 打印队列 代替输出文件：送到打印队列打印\n");
     return 2;
 }
 
@@ -167,6 +201,8 @@ bool parseOptions(QStringList args, Options* options) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("--site") && !args.isEmpty()) {
             options->folder = args.takeFirst();
+        } else if (option == QLatin1String("--printer") && !args.isEmpty()) {
+            g_printer = args.takeFirst();
         } else if (option == QLatin1String("--sample")) {
             options->sample = true;
             // A file follows unless the command does.
@@ -177,13 +213,16 @@ bool parseOptions(QStringList args, Options* options) {
             return false;
         }
     }
+    // The printer stands where the output file would.
+    if (!g_printer.isEmpty())
+        args.append(QString());
     options->args = args;
     return true;
 }
 
 int run(const Options& options) {
     const QStringList& args = options.args;
-    if (!args.isEmpty())
+    if (!args.isEmpty() && g_printer.isEmpty())
         QDir().mkpath(QFileInfo(args.last()).absolutePath());
     if (options.sample) {
         if (args.size() != 3 || args.at(0) != QLatin1String("receipt"))
