@@ -1,8 +1,10 @@
 #include "database/statement_log.h"
 #include "printing/print_journal.h"
+#include "printing/print_spooler.h"
 #include "printing/query_result_library.h"
 #include "printing/whole_file.h"
 #include "printing_fixture.h"
+#include "support/test_spooler.h"
 
 #include <QPrinterInfo>
 
@@ -25,6 +27,7 @@ private:
     std::unique_ptr<TestStation> m_station;
     std::unique_ptr<TfrmDB> m_db;
     QueryResultLibrary m_library;
+    std::unique_ptr<TestSpooler> m_spooler; // started by the first test that prints through it
 
     QString printed() const { return m_fx->dir.filePath(QStringLiteral("printed")); }
 
@@ -311,6 +314,77 @@ private slots:
                 QVERIFY2(!e.sql.contains(specimen), qPrintable(e.sql));
             QVERIFY(!e.sql.contains(runDate));
         }
+    }
+
+    void spoolerCountsOnlyWhatThePrinterFinished_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("journal");
+        QTest::newRow("finished") << "finish" << 0 << "2/8 1/8"
+                                  << QStringList{"claimed", "printed"};
+        // The claim raised both rows (1 -> 2, none -> 1) and gave them back.
+        QTest::newRow("backend fails")
+            << "fail" << 4 << "1/6 0/6" << QStringList{"claimed", "given-back"};
+        QTest::newRow("hangs past JOBWAITMS")
+            << "hang" << 4 << "1/6 0/6" << QStringList{"claimed", "given-back"};
+        QTest::newRow("paper out")
+            << "media-empty" << 4 << "1/6 0/6" << QStringList{"claimed", "given-back"};
+        // Nothing is claimed for a queue that cannot print.
+        QTest::newRow("queue stopped before") << "disabled" << 4 << "1/6 null/6" << QStringList{};
+        QTest::newRow("no such queue") << "missing" << 4 << "1/6 null/6" << QStringList{};
+    }
+
+    // Without a PDF folder the report goes to the print spooler's queue [PRINT] PRINTER and is
+    // counted only when the printer finished it; a job that did not finish within JOBWAITMS is
+    // cancelled and its claim given back.
+    void spoolerCountsOnlyWhatThePrinterFinished() {
+        QFETCH(QString, mode);
+        QFETCH(int, code);
+        QFETCH(QString, rows);
+        QFETCH(QStringList, journal);
+        if (!m_spooler) {
+            m_spooler = std::make_unique<TestSpooler>();
+            QVERIFY2(m_spooler->start(), qPrintable(m_spooler->lastError()));
+            QVERIFY2(m_spooler->addTestQueue(QStringLiteral("reports")),
+                     qPrintable(m_spooler->lastError()));
+        }
+        const QString queue = QStringLiteral("reports");
+        m_spooler->cancelAll(queue);
+        QVERIFY(m_spooler->enable(queue));
+        m_spooler->script(queue, {QStringLiteral("finish")});
+        // A paper-out left by an earlier row is cleared by a job that runs.
+        QVERIFY(
+            PrintSpooler(queue).print(QStringLiteral("测试页"), "%PDF-1.4\n", 5000).completed());
+        const int before = int(m_spooler->finishedJobs(queue).size());
+        if (mode == QLatin1String("disabled"))
+            QVERIFY(m_spooler->disable(queue));
+        else if (mode != QLatin1String("missing"))
+            m_spooler->script(queue, {mode});
+        QVERIFY(writeGbk(
+            m_fx->dir.filePath(QStringLiteral("Login.INI")),
+            QStringLiteral("[MAIN]\r\nSERVERNAME=sqlite:hospital.db\r\n[PRINT]\r\n"
+                           "PRINTER=%1\r\nJOBWAITMS=800\r\n")
+                .arg(mode == QLatin1String("missing") ? QStringLiteral("nowhere") : queue)));
+
+        QCOMPARE(print(kRunDate, kOrdinarySpecimen), code);
+
+        QCOMPARE(ordinaryRows(), rows);
+        QVERIFY(!m_db->DBHis.inTransaction());
+        const QStringList finished = m_spooler->finishedJobs(queue);
+        QCOMPARE(int(finished.size()), before + (code == 0 ? 1 : 0));
+        if (code == 0) {
+            const QString text =
+                pdfText(m_spooler->queueFolder(queue) + '/' + finished.last(), true);
+            QVERIFY(text.contains(QStringLiteral("王小明")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_spooler->activeJobs(queue).isEmpty(), 5000);
+        QStringList steps;
+        for (const PrintJournal::Entry& entry :
+             PrintJournal(m_fx->dir.filePath(PrintJournal::fileName())).read())
+            steps.append(PrintJournal::stepName(entry.step));
+        QCOMPARE(steps, journal);
+        QVERIFY(pdfFiles(printed()).isEmpty());
     }
 
     void argumentsReachTheLibraryAsGbkAndNullForEmpty() {
