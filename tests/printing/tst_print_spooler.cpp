@@ -3,6 +3,7 @@
 // device.
 
 #include "printing/print_spooler.h"
+#include "printing/printer_status_watch.h"
 #include "printing/spooler_target.h"
 #include "support/test_spooler.h"
 
@@ -205,6 +206,49 @@ private slots:
         QVERIFY(!result.completed());
         QVERIFY(!result.reason.isEmpty());
         QVERIFY2(took < 2 * PrintSpooler::kRequestTimeoutMs, qPrintable(QString::number(took)));
+    }
+
+    // The watch tells when the queue stops and when it is ready again.
+    void statusWatchFollowsTheQueue() {
+        PrinterStatusWatch watch(kQueue, nullptr, 60000);
+        QSignalSpy changes(&watch, &PrinterStatusWatch::statusChanged);
+        watch.start();
+        QTRY_COMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).at(0).toString(), QString());
+        QVERIFY(m_spooler.disable(kQueue));
+        watch.checkNow();
+        QTRY_COMPARE(changes.size(), 2);
+        QCOMPARE(watch.blockingReason(), QStringLiteral("打印机已停止"));
+        // The same answer again is no change.
+        watch.checkNow();
+        QTest::qWait(300);
+        QCOMPARE(changes.size(), 2);
+        QVERIFY(m_spooler.enable(kQueue));
+        watch.checkNow();
+        QTRY_COMPARE(changes.size(), 3);
+        QCOMPARE(watch.blockingReason(), QString());
+    }
+
+    // A spooler that stalls (its process halted) holds up only the watch's own thread: the
+    // caller's timers go on, and the watch answers once its request timed out.
+    void stalledSpoolerNeverBlocksTheCaller() {
+        PrinterStatusWatch watch(kQueue, nullptr, 60000);
+        QSignalSpy changes(&watch, &PrinterStatusWatch::statusChanged);
+        int ticks = 0;
+        QTimer polling;
+        polling.setInterval(50);
+        connect(&polling, &QTimer::timeout, [&ticks] { ++ticks; });
+        polling.start();
+        QVERIFY(::kill(pid_t(m_spooler.processId()), SIGSTOP) == 0);
+        const auto resume = qScopeGuard([this] { ::kill(pid_t(m_spooler.processId()), SIGCONT); });
+        QElapsedTimer clock;
+        clock.start();
+        watch.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, 2000);
+        QVERIFY(changes.isEmpty()); // still asking
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 3 * PrintSpooler::kRequestTimeoutMs);
+        QCOMPARE(watch.blockingReason(), QStringLiteral("打印服务没有响应"));
+        QVERIFY(clock.elapsed() >= PrintSpooler::kRequestTimeoutMs - 100);
     }
 
     void cleanupTestCase() {
