@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 
 // Every blocking pause of the station (message display, print pauses, exchange waits) goes
@@ -9,6 +10,11 @@ class Sleeper {
 public:
     virtual ~Sleeper() = default;
     virtual void sleep(int milliseconds) = 0;
+    // A pause that was already partly spent waiting (on print jobs to finish): `waitedMs` of
+    // it are over, the rest is slept. The recording sleeper notes both parts.
+    virtual void sleepRest(int milliseconds, int waitedMs) {
+        sleep(qMax(0, milliseconds - qMax(0, waitedMs)));
+    }
 };
 
 // Blocks in slices of at most kSliceMs. Between slices it calls the slice hook (the service

@@ -3,6 +3,7 @@
 #include "core/station.h"
 #include "messages/pdf_files.h"
 #include "printing/pdf_target.h"
+#include "printing/spooler_settings.h"
 #ifndef Q_OS_WIN
 #include "printing/spooler_target.h"
 #endif
@@ -18,19 +19,6 @@ struct PrinterTarget::Job {
     std::unique_ptr<QPrinter> printer;
     QPainter painter;
 };
-
-int SpoolerJobBoundMs(const Station& station, int pauseMs) {
-    return station.site.PRINT.JOBWAITMS > 0 ? station.site.PRINT.JOBWAITMS : pauseMs;
-}
-
-bool PrintsThroughSpooler(const Station& station) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(station);
-    return false;
-#else
-    return StationPdfFolder(station).isEmpty();
-#endif
-}
 
 StationPrintDestination::StationPrintDestination(const Station& station, int pauseMs)
     : m_station(station), m_pauseMs(pauseMs) {}

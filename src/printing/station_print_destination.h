@@ -25,11 +25,6 @@ private:
     int m_pauseMs;
 };
 
-// How long a spooler job of the station may take: [PRINT] JOBWAITMS when set, else pauseMs.
-int SpoolerJobBoundMs(const Station& station, int pauseMs);
-// True when the station's jobs go to the print spooler (no PDF folder, not Windows).
-bool PrintsThroughSpooler(const Station& station);
-
 // A job on the computer's default printer. Refused when there is none.
 class PrinterTarget : public PageTarget {
 public:

@@ -4,6 +4,7 @@
 #include "kiosk/tfrm_jy_zzqd.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
 #include "printing/return_receipts.h"
+#include "printing/spooler_settings.h"
 #include "printing/station_print_destination.h"
 
 #include <QWidget>

@@ -13,6 +13,11 @@ public:
         if (onSleep)
             onSleep(milliseconds);
     }
+    // Notes the part already spent waiting, then the rest as a pause.
+    void sleepRest(int milliseconds, int waitedMs) override {
+        waited.append(waitedMs);
+        Sleeper::sleepRest(milliseconds, waitedMs);
+    }
     int total() const {
         int sum = 0;
         for (int p : pauses)
@@ -21,5 +26,6 @@ public:
     }
 
     QList<int> pauses;
+    QList<int> waited; // the waited part of each sleepRest
     std::function<void(int)> onSleep;
 };
