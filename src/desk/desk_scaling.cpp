@@ -4,6 +4,7 @@
 
 #include "desk/desk_widgets.h"
 #include "desk/query_table_model.h"
+#include "messages/design_scale.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -15,9 +16,8 @@
 using namespace desk_widgets;
 
 void TFrmJY_SKQD::applyScale() {
-    const double sx = width() / kDesignWidth;
-    const double sy = height() / kDesignHeight;
-    const double scale = qBound(1.0, qMin(sx, sy), kMaxScale);
+    const DesignScale scaled(size(), kDesignWidth, kDesignHeight, 1.0, kMaxScale);
+    const double scale = scaled.s;
     // The list side takes its design share of the width, at least its design width scaled.
     const int leftWidth =
         qMax(int(kLeftDesignWidth * scale), int(width() * kLeftDesignWidth / kDesignWidth));
@@ -34,7 +34,7 @@ void TFrmJY_SKQD::applyScale() {
     m_rightFactor = rightFactor;
     m_headerFactor = headerFactor;
 
-    const auto px = [scale](double design) { return qMax(1, int(design * scale + 0.5)); };
+    const auto px = [&scaled](double pixels) { return scaled.length(pixels); };
     setFont(SongtiFont(px(12)));
     m_leftPanel->setFixedWidth(leftWidth);
     m_searchPanel->setFixedHeight(px(127));
@@ -56,10 +56,11 @@ void TFrmJY_SKQD::applyScale() {
         const double fx = item.panel == LeftPanel    ? leftFactor
                           : item.panel == RightPanel ? rightFactor
                                                      : headerFactor;
-        const int x = int(item.design.x() * fx);
-        const int y = int(item.design.y() * scale);
-        int w = item.design.width() > 0 ? int(item.design.width() * fx) : 0;
-        int h = item.design.height() > 0 ? px(item.design.height()) : 0;
+        const QRect at = scaled.inPanel(item.design, fx);
+        const int x = at.x();
+        const int y = at.y();
+        int w = at.width();
+        int h = at.height();
         if (auto* label = qobject_cast<QLabel*>(item.widget.data())) {
             if (w <= 0)
                 w = label->sizeHint().width();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/query.h"
+#include "desk/desk_lookup.h"
 
 #include <QList>
 #include <QPointer>
@@ -37,45 +37,9 @@ public:
 
     // Kind of the last search started by a key: "0" card, "1" barcode, "2" registration number;
     // empty until the first. Changing the status choice and finishing a print run repeat it.
-    QString LastSearchKind;
+    const QString& lastSearchKind() const { return m_lookup.lastSearchKind(); }
     // Patient id found by the last card read.
-    QString CardPatientId;
-
-    // Report list and result queries, on the hospital database.
-    Query Qry_BGD;
-    Query Qry_JYJG;
-    Query Qry_BBJDJG;
-    Query Qry_YMJG;
-    Query Qry_ZJPY;
-
-    // Search panel.
-    QLineEdit* edtGHH;
-    QLineEdit* EditICKh;
-    QLineEdit* Edit_TXM;
-    QGroupBox* rgJGZT;
-    QPushButton* btnClear;
-    QPushButton* btnReadK;
-    QPushButton* btnPrint;
-    QTableView* DBGridEh2;
-
-    // Result side.
-    QStackedWidget* pnlResults;
-    QWidget* pnlJYJG; // ordinary results
-    QWidget* pnlXJJG; // microbiology
-    QTableView* DBGridEh_JYJG;
-    QTabWidget* tabBBJD;
-    QTabWidget* tabYMJG;
-    QTableView* DBGridEh_BBJD;
-    QTableView* DBGridEh_YMJG;
-    QPlainTextEdit* Memo_BBPY;
-    QPlainTextEdit* Memo_ZJPY;
-    QWidget* pnlHeader;
-    QWidget* pnlFooter;
-    QLabel* lblZYHGHH; // "挂 号 号:" or "住 院 号:"
-
-    // Bottom bar.
-    QLabel* imgLogo;
-    QPushButton* TBtnExit;
+    const QString& cardPatientId() const { return m_lookup.cardPatientId(); }
 
     // The status choice: 0 "未打印", 1 "已打印", 2 "全　部", -1 none.
     int statusChoice() const;
@@ -98,11 +62,6 @@ public:
     // The list's texts by row and field, for whoever needs a row's values.
     QString listText(int row, const QString& field) const;
     int listRowCount() const;
-    // The grids' rows (for tests and the screenshots).
-    QueryTableModel* listModel() const { return m_listModel; }
-    QueryTableModel* resultModel() const { return m_resultModel; }
-    QueryTableModel* organismModel() const { return m_organismModel; }
-    QueryTableModel* sensitivityModel() const { return m_sensitivityModel; }
 
     // What closing the desk does besides closing it; by default it closes the main window
     // (the program ends).
@@ -121,6 +80,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Search panel.
+    QLineEdit* edtGHH = nullptr;
+    QLineEdit* EditICKh = nullptr;
+    QLineEdit* Edit_TXM = nullptr;
+    QGroupBox* rgJGZT = nullptr;
+    QPushButton* btnClear = nullptr;
+    QPushButton* btnReadK = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QTableView* DBGridEh2 = nullptr;
+
+    // Result side.
+    QStackedWidget* pnlResults = nullptr;
+    QWidget* pnlJYJG = nullptr; // ordinary results
+    QWidget* pnlXJJG = nullptr; // microbiology
+    QTableView* DBGridEh_JYJG = nullptr;
+    QTabWidget* tabBBJD = nullptr;
+    QTabWidget* tabYMJG = nullptr;
+    QTableView* DBGridEh_BBJD = nullptr;
+    QTableView* DBGridEh_YMJG = nullptr;
+    QPlainTextEdit* Memo_BBPY = nullptr;
+    QPlainTextEdit* Memo_ZJPY = nullptr;
+    QWidget* pnlHeader = nullptr;
+    QWidget* pnlFooter = nullptr;
+    QLabel* lblZYHGHH = nullptr; // "挂 号 号:" or "住 院 号:"
+
+    // Bottom bar.
+    QLabel* imgLogo = nullptr;
+    QPushButton* TBtnExit = nullptr;
+
     // A control placed at a design position inside a fixed-layout panel.
     struct Placed {
         QPointer<QWidget> widget;
@@ -133,6 +121,13 @@ private:
     // follows the result grid's columns), or the header and footer, which keep room at their
     // right end for long values.
     enum Panel { LeftPanel, RightPanel, HeaderPanel };
+
+    // The constructor's steps.
+    void createModels();
+    void buildPages();
+    QWidget* buildLeftSide();
+    QWidget* buildRightSide();
+    void connectControls();
 
     void buildBottomBar(QWidget* bar);
     QWidget* buildSearchPanel();
@@ -147,9 +142,6 @@ private:
     void applyScale();
     void fitListColumns();
 
-    // Runs an operation of the window; a StationError it raises is shown in an error box.
-    void guarded(const std::function<void()>& operation);
-
     void searchList(const QString& kind);
     void readCardAndSearch();
     void openList();
@@ -157,20 +149,20 @@ private:
     void setListCurrentRow(int row);
     void onListRowChanged(int row);
     void onOrganismRowChanged(int row);
-    void fillHeader();
-    void showComments();
+    void fillHeader(const Query& header);
+    void showComments(const Query& comments);
     void emptyResults();
     void emptyMicrobiology();
     void emptyComments();
-    int printTickedRows(QStringList* notPrinted = nullptr);
+    DeskLookup::PrintRun printTickedRows();
 
     Station& m_station;
-    TfrmDB& m_db;
-    QButtonGroup* m_statusGroup;
-    QueryTableModel* m_listModel;
-    QueryTableModel* m_resultModel;
-    QueryTableModel* m_organismModel;
-    QueryTableModel* m_sensitivityModel;
+    DeskLookup m_lookup;
+    QButtonGroup* m_statusGroup = nullptr;
+    QueryTableModel* m_listModel = nullptr;
+    QueryTableModel* m_resultModel = nullptr;
+    QueryTableModel* m_organismModel = nullptr;
+    QueryTableModel* m_sensitivityModel = nullptr;
     QList<Placed> m_placed;
     QList<QLabel*> m_valueLabels;
     QWidget* m_leftPanel = nullptr;
