@@ -17,6 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTableView;
+class DesignScale;
 class QueryTableModel;
 class Station;
 class TfrmDB;
@@ -26,9 +27,9 @@ class TfrmDB;
 // ordinary results or microbiology findings, and print the ticked reports through the site's
 // report library.
 //
-// The list Qry_BGD is read-only: nothing in it is written back. Every value typed or read from
-// a card or from the list reaches the database as a bound parameter. A database failure of an
-// operation ends in an error box and leaves the desk usable.
+// What the desk looks up and prints goes through its DeskLookup; the window shows the results
+// and tells the outcomes. The report list is read-only: nothing in it is written back. A failure
+// of an operation ends in an error box (RunReported) and leaves the desk usable.
 class TFrmJY_SKQD : public QWidget {
     Q_OBJECT
 public:
@@ -140,6 +141,8 @@ private:
                        int fontPixels, Panel panel, int width = 0, bool bold = false);
     void place(QWidget* widget, const QRect& design, int fontPixels, Panel panel);
     void applyScale();
+    void placeControls(const DesignScale& scaled, int rightWidth);
+    void scaleGrids(const DesignScale& scaled);
     void fitListColumns();
 
     void searchList(const QString& kind);
