@@ -4,6 +4,7 @@
 
 #include "desk/desk_widgets.h"
 #include "desk/query_table_model.h"
+#include "messages/design_scale.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -14,10 +15,10 @@
 
 using namespace desk_widgets;
 
+// The scale and the sides' factors for the window's size; nothing is redone while they stay.
 void TFrmJY_SKQD::applyScale() {
-    const double sx = width() / kDesignWidth;
-    const double sy = height() / kDesignHeight;
-    const double scale = qBound(1.0, qMin(sx, sy), kMaxScale);
+    const DesignScale scaled(size(), kDesignWidth, kDesignHeight, 1.0, kMaxScale);
+    const double scale = scaled.s;
     // The list side takes its design share of the width, at least its design width scaled.
     const int leftWidth =
         qMax(int(kLeftDesignWidth * scale), int(width() * kLeftDesignWidth / kDesignWidth));
@@ -34,7 +35,7 @@ void TFrmJY_SKQD::applyScale() {
     m_rightFactor = rightFactor;
     m_headerFactor = headerFactor;
 
-    const auto px = [scale](double design) { return qMax(1, int(design * scale + 0.5)); };
+    const auto px = [&scaled](double pixels) { return scaled.length(pixels); };
     setFont(SongtiFont(px(12)));
     m_leftPanel->setFixedWidth(leftWidth);
     m_searchPanel->setFixedHeight(px(127));
@@ -43,39 +44,46 @@ void TFrmJY_SKQD::applyScale() {
     m_resultStrip->setFixedHeight(px(24));
     m_bottomBar->setFixedHeight(px(33));
     tabBBJD->setFixedHeight(px(192));
+    placeControls(scaled, rightWidth);
+    imgLogo->setFixedSize(px(73), px(25));
+    imgLogo->setPixmap(logoPicture(imgLogo->size()));
+    TBtnExit->setFixedSize(px(95), px(26));
+    scaleGrids(scaled);
+}
 
+// The placed controls at their design places, each panel's controls across by its factor.
+void TFrmJY_SKQD::placeControls(const DesignScale& scaled, int rightWidth) {
     for (const Placed& item : m_placed) {
         if (!item.widget)
             continue;
         if (item.fontPixels > 0) {
-            QFont font = SongtiFont(px(item.fontPixels), item.widget->font().bold());
+            QFont font = SongtiFont(scaled.length(item.fontPixels), item.widget->font().bold());
             item.widget->setFont(font);
         }
         if (!item.positioned)
             continue; // laid out by its parent's layout
-        const double fx = item.panel == LeftPanel    ? leftFactor
-                          : item.panel == RightPanel ? rightFactor
-                                                     : headerFactor;
-        const int x = int(item.design.x() * fx);
-        const int y = int(item.design.y() * scale);
-        int w = item.design.width() > 0 ? int(item.design.width() * fx) : 0;
-        int h = item.design.height() > 0 ? px(item.design.height()) : 0;
+        const double fx = item.panel == LeftPanel    ? m_leftFactor
+                          : item.panel == RightPanel ? m_rightFactor
+                                                     : m_headerFactor;
+        const QRect at = scaled.inPanel(item.design, fx);
+        int w = at.width();
+        int h = at.height();
         if (auto* label = qobject_cast<QLabel*>(item.widget.data())) {
             if (w <= 0)
                 w = label->sizeHint().width();
             // A value that reaches the design's right end may use the panel's whole width.
             if (item.panel == HeaderPanel && item.design.right() + 1 >= kRightDesignWidth)
-                w = qMax(w, rightWidth - x - 4);
+                w = qMax(w, rightWidth - at.x() - 4);
             if (h <= 0)
                 h = QFontMetrics(label->font()).height() + 2;
         }
-        item.widget->setGeometry(x, y, qMax(w, 1), qMax(h, 1));
+        item.widget->setGeometry(at.x(), at.y(), qMax(w, 1), qMax(h, 1));
     }
+}
 
-    imgLogo->setFixedSize(px(73), px(25));
-    imgLogo->setPixmap(logoPicture(imgLogo->size()));
-    TBtnExit->setFixedSize(px(95), px(26));
-
+// The grids' type and row heights; the result side's columns follow its width.
+void TFrmJY_SKQD::scaleGrids(const DesignScale& scaled) {
+    const auto px = [&scaled](double pixels) { return scaled.length(pixels); };
     const QFont gridFont = SongtiFont(px(13));
     for (QTableView* grid : {DBGridEh2, DBGridEh_JYJG, DBGridEh_BBJD, DBGridEh_YMJG}) {
         grid->setFont(gridFont);
@@ -87,7 +95,7 @@ void TFrmJY_SKQD::applyScale() {
         const auto* model = static_cast<QueryTableModel*>(grid->model());
         for (int c = 0; c < model->columns().size(); ++c) {
             const int design = model->columns().at(c).width;
-            grid->setColumnWidth(c, int((design > 0 ? design : 64) * rightFactor));
+            grid->setColumnWidth(c, int((design > 0 ? design : 64) * m_rightFactor));
         }
     }
     DBGridEh2->verticalHeader()->setFixedWidth(px(14));

@@ -1,105 +1,83 @@
 // The desk's searches: by barcode, by registration number and by card, and clearing.
 
-#include "cards/card_reading.h"
-#include "core/station.h"
-#include "database/sql_helpers.h"
-#include "database/tfrm_db.h"
-#include "desk/desk_statements.h"
+#include "desk/desk_lookup.h"
 #include "desk/plain_message.h"
 #include "desk/query_table_model.h"
 #include "desk/tfrm_jy_skqd.h"
 #include "messages/busy_cursor.h"
 #include "messages/message_helpers.h"
+#include "messages/run_reported.h"
 #include "platform/text_utils.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 
 void TFrmJY_SKQD::SearchByKind(const QString& kind) {
-    if (kind == QLatin1String("0"))
+    if (kind == kCardSearch)
         btnReadKClick();
-    else if (kind == QLatin1String("1") || kind == QLatin1String("2"))
-        guarded([&] { searchList(kind); });
+    else if (kind == kBarcodeSearch || kind == kRegistrationSearch)
+        RunReported(m_station, [&] { searchList(kind); });
 }
 
 void TFrmJY_SKQD::searchList(const QString& kind) {
-    using namespace desk_statements;
-    const QString filter = statusFilter(statusChoice(), false);
+    const QString typed = TrimText(kind == kBarcodeSearch ? Edit_TXM->text() : edtGHH->text());
+    const int choice = statusChoice();
     closeList();
-    Qry_BGD.clear();
-    if (kind == QLatin1String("1")) {
-        Qry_BGD.add(deskByBarcode(filter));
-        Qry_BGD.bindValue(QStringLiteral("txm000"), TrimText(Edit_TXM->text()));
-    } else {
-        Qry_BGD.add(deskByRegistration(filter));
-        Qry_BGD.bindValue(QStringLiteral("zyhghh"), TrimText(edtGHH->text()));
-    }
-    Qry_BGD.bindValue(QStringLiteral("ygbh00"), QString::number(m_station.CurrentStaffNo));
+    m_lookup.prepareList(kind, typed, choice);
     openList();
 }
 
 void TFrmJY_SKQD::btnReadKClick() {
-    guarded([this] { readCardAndSearch(); });
+    RunReported(m_station, [this] { readCardAndSearch(); });
 }
 
 void TFrmJY_SKQD::readCardAndSearch() {
-    using namespace desk_statements;
-    const QString filter = statusFilter(statusChoice(), true);
+    const int choice = statusChoice();
     {
         BusyCursor busy;
-        if (m_station.kiosk.JYJK == QLatin1String("TOHIS")) {
-            QString kind;
-            if (!ReadCardNumber(m_station, m_db, QStringLiteral("3"), kind)) {
-                ShowPlainMessage(m_station, QStringLiteral("读卡出错！"));
-                return;
-            }
-            CardPatientId =
-                QueryValue(m_db, kPatientOfCard, {{QStringLiteral("mzkid0"), m_station.CardNo}});
-        } else {
-            CardHolder holder;
-            if (!ReadValidCard(m_station, m_db, QStringLiteral("1"), holder))
-                return;
-            CardPatientId = holder.PatientId;
+        switch (m_lookup.readCard()) {
+        case DeskLookup::CardRead::Read:
+            break;
+        case DeskLookup::CardRead::NotRead:
+            return;
+        case DeskLookup::CardRead::ReadFailed:
+            ShowPlainMessage(m_station, QStringLiteral("读卡出错！"));
+            return;
         }
     }
-    if (CardPatientId == QLatin1String("0")) {
+    switch (m_lookup.checkCardPatient()) {
+    case DeskLookup::CardPatient::Listable:
+        break;
+    case DeskLookup::CardPatient::InvalidCard:
         WarnBox(m_station, QStringLiteral("无效卡"));
         return;
-    }
-    const QString requests =
-        QueryValue(m_db, kRequestCount, {{QStringLiteral("brid00"), CardPatientId}});
-    if (requests == QLatin1String("0")) {
+    case DeskLookup::CardPatient::NoRequests:
         ShowPlainMessage(m_station, QStringLiteral("没有检验申请记录!"));
         closeList();
         emptyResults();
         return;
     }
     closeList();
-    Qry_BGD.clear();
-    Qry_BGD.add(deskByCard(filter));
-    Qry_BGD.bindValue(QStringLiteral("ygbh00"), QString::number(m_station.CurrentStaffNo));
-    Qry_BGD.bindValue(QStringLiteral("brid00"), CardPatientId);
+    m_lookup.prepareList(kCardSearch, m_lookup.cardPatientId(), choice);
     openList();
 }
 
 void TFrmJY_SKQD::openList() {
-    try {
-        Qry_BGD.open();
-    } catch (...) {
-        m_listModel->load(Qry_BGD);
-        throw;
+    {
+        // The grid shows the list as it stands, also when opening it failed.
+        const auto showList = qScopeGuard([this] { m_listModel->load(m_lookup.list()); });
+        m_lookup.openList();
     }
-    m_listModel->load(Qry_BGD);
     fitListColumns();
     if (m_listModel->rowCount() > 0)
         setListCurrentRow(0);
 }
 
 void TFrmJY_SKQD::closeList() {
-    Qry_BGD.close();
-    m_listModel->load(Qry_BGD);
+    m_lookup.closeList();
+    m_listModel->load(m_lookup.list());
 }
 
 void TFrmJY_SKQD::setListCurrentRow(int row) {
@@ -109,7 +87,7 @@ void TFrmJY_SKQD::setListCurrentRow(int row) {
         RowReactionPause pause(*this);
         DBGridEh2->setCurrentIndex(m_listModel->index(row, 0));
     }
-    Qry_BGD.moveTo(row);
+    m_lookup.list().moveTo(row);
     if (attached)
         ShowSample(row);
 }
@@ -117,9 +95,9 @@ void TFrmJY_SKQD::setListCurrentRow(int row) {
 void TFrmJY_SKQD::onListRowChanged(int row) {
     if (row < 0 || row >= m_listModel->rowCount())
         return;
-    Qry_BGD.moveTo(row);
+    m_lookup.list().moveTo(row);
     if (m_rowReactionAttached)
-        guarded([&] { ShowSample(row); });
+        RunReported(m_station, [&] { ShowSample(row); });
 }
 
 void TFrmJY_SKQD::btnClearClick() {

@@ -6,6 +6,14 @@
 QueryTableModel::QueryTableModel(QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns)) {}
 
+QList<GridColumn> QueryTableModel::gridColumns(const GridColumnSpec* specs, std::size_t count) {
+    QList<GridColumn> columns;
+    for (std::size_t i = 0; i < count; ++i)
+        columns.append({QString::fromLatin1(specs[i].field), QString::fromUtf8(specs[i].title),
+                        specs[i].width, specs[i].alignment});
+    return columns;
+}
+
 void QueryTableModel::load(Query& query) {
     beginResetModel();
     m_rows.clear();

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 
 class Query;
@@ -17,6 +18,15 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
+// A column as a static table writes it (desk/desk_columns.h): field, caption (UTF-8), design
+// width and alignment.
+struct GridColumnSpec {
+    const char* field;
+    const char* title;
+    int width = 0;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
 // The rows of an open query as a read-only table: a copy of the result's texts taken when the
 // query was opened, so that later moves of the query's current row do not disturb the grid.
 // Every field of the result is kept (hidden ones too) and can be read by name.
@@ -24,6 +34,9 @@ class QueryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit QueryTableModel(QList<GridColumn> columns, QObject* parent = nullptr);
+    template <std::size_t N>
+    explicit QueryTableModel(const GridColumnSpec (&columns)[N], QObject* parent = nullptr)
+        : QueryTableModel(gridColumns(columns, N), parent) {}
 
     // Takes the rows of an open query (its current row is left on the first row); a closed
     // query gives no rows.
@@ -45,6 +58,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    static QList<GridColumn> gridColumns(const GridColumnSpec* specs, std::size_t count);
+
     QList<GridColumn> m_columns;
     QHash<QString, int> m_fieldIndex; // upper-cased field name -> position in a row
     QList<QStringList> m_rows;

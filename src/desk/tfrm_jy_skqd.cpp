@@ -1,12 +1,10 @@
 #include "desk/tfrm_jy_skqd.h"
 
 #include "core/station.h"
-#include "core/station_error.h"
-#include "database/tfrm_db.h"
 #include "desk/desk_colours.h"
+#include "desk/desk_columns.h"
 #include "desk/desk_widgets.h"
 #include "desk/query_table_model.h"
-#include "messages/message_helpers.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -24,46 +22,31 @@
 using namespace desk_widgets;
 
 TFrmJY_SKQD::TFrmJY_SKQD(Station& station, TfrmDB& db, QWidget* parent)
-    : QWidget(parent), Qry_BGD(db.DBHis), Qry_JYJG(db.DBHis), Qry_BBJDJG(db.DBHis),
-      Qry_YMJG(db.DBHis), Qry_ZJPY(db.DBHis), m_station(station), m_db(db) {
+    : QWidget(parent), m_station(station), m_lookup(station, db) {
     setObjectName(QStringLiteral("FrmJY_SKQD"));
     setWindowTitle(QStringLiteral("刷卡取单"));
     setWindowIcon(QIcon(logoPicture(QSize(48, 48))));
     resize(int(kDesignWidth), int(kDesignHeight));
+    createModels();
+    buildPages();
+    connectControls();
+    applyScale();
+}
 
-    m_listModel = new QueryTableModel(
-        {{QStringLiteral("DY0000"), QStringLiteral("选"), 19, Qt::AlignCenter},
-         {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 56},
-         {QStringLiteral("PYRQ00"), QStringLiteral("排样日期"), 58, Qt::AlignCenter},
-         {QStringLiteral("YBH000"), QStringLiteral("样本号"), 47, Qt::AlignCenter},
-         {QStringLiteral("SQKSMC"), QStringLiteral("科室"), 77},
-         {QStringLiteral("DYCS00"), QStringLiteral("打印次数"), 0, Qt::AlignCenter}},
-        this);
+// The grids' models over the list and the result queries, with their columns' static tables.
+void TFrmJY_SKQD::createModels() {
+    m_listModel = new QueryTableModel(desk_columns::kList, this);
     m_listModel->checkField = QStringLiteral("DY0000");
     m_listModel->rowBackground = [this](int row) {
         return StatusColour(m_listModel->text(row, QStringLiteral("JGZT00")));
     };
-    m_resultModel = new QueryTableModel({{QStringLiteral("RN"), QString(), 40},
-                                         {QStringLiteral("BZBM00"), QString(), 60},
-                                         {QStringLiteral("BGXMMC"), QString(), 120},
-                                         {QStringLiteral("JYJG00"), QString(), 53},
-                                         {QStringLiteral("JGZCBZ"), QString(), 31},
-                                         {QStringLiteral("JGDW00"), QString(), 86},
-                                         {QStringLiteral("CKFW00"), QString(), 100},
-                                         {QStringLiteral("JYFF00"), QString(), 0}},
-                                        this);
-    m_organismModel = new QueryTableModel(
-        {{QStringLiteral("ZWMC00"), QStringLiteral("细菌名称"), 200, Qt::AlignCenter},
-         {QStringLiteral("XJJG00"), QStringLiteral("细菌结果"), 200, Qt::AlignCenter},
-         {QStringLiteral("XJMS00"), QStringLiteral("细菌描述"), 150, Qt::AlignCenter}},
-        this);
-    m_sensitivityModel = new QueryTableModel(
-        {{QStringLiteral("KSSMC0"), QStringLiteral("抗生素名称"), 128, Qt::AlignCenter},
-         {QStringLiteral("YMJG00"), QStringLiteral("MIC"), 66, Qt::AlignCenter},
-         {QStringLiteral("YMJGKB"), QStringLiteral("KB"), 63, Qt::AlignCenter},
-         {QStringLiteral("YMSM00"), QStringLiteral("敏感度"), 167, Qt::AlignCenter}},
-        this);
+    m_resultModel = new QueryTableModel(desk_columns::kResults, this);
+    m_organismModel = new QueryTableModel(desk_columns::kOrganisms, this);
+    m_sensitivityModel = new QueryTableModel(desk_columns::kSensitivities, this);
+}
 
+// One page "按检验信息查询" holding the list side and the result side, the bottom bar below.
+void TFrmJY_SKQD::buildPages() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -79,7 +62,17 @@ TFrmJY_SKQD::TFrmJY_SKQD(Station& station, TfrmDB& db, QWidget* parent)
     auto* split = new QHBoxLayout(page);
     split->setContentsMargins(0, 0, 0, 0);
     split->setSpacing(2);
+    split->addWidget(buildLeftSide());
+    split->addWidget(buildRightSide(), 1);
 
+    m_bottomBar = new QWidget;
+    m_bottomBar->setObjectName(QStringLiteral("pnlBottom"));
+    buildBottomBar(m_bottomBar);
+    outer->addWidget(m_bottomBar);
+}
+
+// The search panel above the report list.
+QWidget* TFrmJY_SKQD::buildLeftSide() {
     m_leftPanel = new QWidget;
     m_leftPanel->setObjectName(QStringLiteral("pnlLeft"));
     auto* left = new QVBoxLayout(m_leftPanel);
@@ -88,8 +81,11 @@ TFrmJY_SKQD::TFrmJY_SKQD(Station& station, TfrmDB& db, QWidget* parent)
     left->addWidget(buildSearchPanel());
     buildListGrid();
     left->addWidget(DBGridEh2, 1);
-    split->addWidget(m_leftPanel);
+    return m_leftPanel;
+}
 
+// The sample's header, its ordinary results or microbiology findings, and the footer.
+QWidget* TFrmJY_SKQD::buildRightSide() {
     m_rightPanel = whitePanel(QStringLiteral("pnlRight"));
     auto* right = new QVBoxLayout(m_rightPanel);
     right->setContentsMargins(0, 0, 0, 0);
@@ -102,37 +98,31 @@ TFrmJY_SKQD::TFrmJY_SKQD(Station& station, TfrmDB& db, QWidget* parent)
     pnlResults->setCurrentWidget(pnlJYJG);
     right->addWidget(pnlResults, 1);
     right->addWidget(buildFooterPanel());
-    split->addWidget(m_rightPanel, 1);
+    return m_rightPanel;
+}
 
-    m_bottomBar = new QWidget;
-    m_bottomBar->setObjectName(QStringLiteral("pnlBottom"));
-    buildBottomBar(m_bottomBar);
-    outer->addWidget(m_bottomBar);
-
-    connect(edtGHH, &QLineEdit::returnPressed, this, [this] {
-        LastSearchKind = QStringLiteral("2");
-        SearchByKind(LastSearchKind);
-    });
-    connect(EditICKh, &QLineEdit::returnPressed, this, [this] {
-        LastSearchKind = QStringLiteral("0");
-        SearchByKind(LastSearchKind);
-    });
-    connect(Edit_TXM, &QLineEdit::returnPressed, this, [this] {
-        LastSearchKind = QStringLiteral("1");
-        SearchByKind(LastSearchKind);
-    });
+// Enter in a search box starts its search and makes it the last key search; the buttons, the
+// status choice and the grids' current rows.
+void TFrmJY_SKQD::connectControls() {
+    const auto searchOnEnter = [this](QLineEdit* box, const QString& kind) {
+        connect(box, &QLineEdit::returnPressed, this, [this, kind] {
+            m_lookup.setLastSearchKind(kind);
+            SearchByKind(kind);
+        });
+    };
+    searchOnEnter(edtGHH, kRegistrationSearch);
+    searchOnEnter(EditICKh, kCardSearch);
+    searchOnEnter(Edit_TXM, kBarcodeSearch);
     connect(btnReadK, &QPushButton::clicked, this, &TFrmJY_SKQD::btnReadKClick);
     connect(btnClear, &QPushButton::clicked, this, &TFrmJY_SKQD::btnClearClick);
     connect(btnPrint, &QPushButton::clicked, this, &TFrmJY_SKQD::btnPrintClick);
     connect(m_statusGroup, &QButtonGroup::idClicked, this,
-            [this](int) { SearchByKind(LastSearchKind); });
+            [this](int) { SearchByKind(lastSearchKind()); });
     connect(TBtnExit, &QPushButton::clicked, this, &TFrmJY_SKQD::closeDesk);
     connect(DBGridEh2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onListRowChanged(current.row()); });
     connect(DBGridEh_BBJD->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onOrganismRowChanged(current.row()); });
-
-    applyScale();
 }
 
 TFrmJY_SKQD::~TFrmJY_SKQD() = default;
@@ -189,14 +179,6 @@ void TFrmJY_SKQD::setStatusChoice(int index) {
     for (QAbstractButton* button : m_statusGroup->buttons())
         button->setChecked(false);
     m_statusGroup->setExclusive(true);
-}
-
-void TFrmJY_SKQD::guarded(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const StationError& e) {
-        ErrorBox(m_station, e.message());
-    }
 }
 
 QString TFrmJY_SKQD::listText(int row, const QString& field) const {

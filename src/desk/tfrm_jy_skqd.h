@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/query.h"
+#include "desk/desk_lookup.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,6 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTableView;
+class DesignScale;
 class QueryTableModel;
 class Station;
 class TfrmDB;
@@ -26,9 +27,9 @@ class TfrmDB;
 // ordinary results or microbiology findings, and print the ticked reports through the site's
 // report library.
 //
-// The list Qry_BGD is read-only: nothing in it is written back. Every value typed or read from
-// a card or from the list reaches the database as a bound parameter. A database failure of an
-// operation ends in an error box and leaves the desk usable.
+// What the desk looks up and prints goes through its DeskLookup; the window shows the results
+// and tells the outcomes. The report list is read-only: nothing in it is written back. A failure
+// of an operation ends in an error box (RunReported) and leaves the desk usable.
 class TFrmJY_SKQD : public QWidget {
     Q_OBJECT
 public:
@@ -37,45 +38,9 @@ public:
 
     // Kind of the last search started by a key: "0" card, "1" barcode, "2" registration number;
     // empty until the first. Changing the status choice and finishing a print run repeat it.
-    QString LastSearchKind;
+    const QString& lastSearchKind() const { return m_lookup.lastSearchKind(); }
     // Patient id found by the last card read.
-    QString CardPatientId;
-
-    // Report list and result queries, on the hospital database.
-    Query Qry_BGD;
-    Query Qry_JYJG;
-    Query Qry_BBJDJG;
-    Query Qry_YMJG;
-    Query Qry_ZJPY;
-
-    // Search panel.
-    QLineEdit* edtGHH;
-    QLineEdit* EditICKh;
-    QLineEdit* Edit_TXM;
-    QGroupBox* rgJGZT;
-    QPushButton* btnClear;
-    QPushButton* btnReadK;
-    QPushButton* btnPrint;
-    QTableView* DBGridEh2;
-
-    // Result side.
-    QStackedWidget* pnlResults;
-    QWidget* pnlJYJG; // ordinary results
-    QWidget* pnlXJJG; // microbiology
-    QTableView* DBGridEh_JYJG;
-    QTabWidget* tabBBJD;
-    QTabWidget* tabYMJG;
-    QTableView* DBGridEh_BBJD;
-    QTableView* DBGridEh_YMJG;
-    QPlainTextEdit* Memo_BBPY;
-    QPlainTextEdit* Memo_ZJPY;
-    QWidget* pnlHeader;
-    QWidget* pnlFooter;
-    QLabel* lblZYHGHH; // "挂 号 号:" or "住 院 号:"
-
-    // Bottom bar.
-    QLabel* imgLogo;
-    QPushButton* TBtnExit;
+    const QString& cardPatientId() const { return m_lookup.cardPatientId(); }
 
     // The status choice: 0 "未打印", 1 "已打印", 2 "全　部", -1 none.
     int statusChoice() const;
@@ -98,11 +63,6 @@ public:
     // The list's texts by row and field, for whoever needs a row's values.
     QString listText(int row, const QString& field) const;
     int listRowCount() const;
-    // The grids' rows (for tests and the screenshots).
-    QueryTableModel* listModel() const { return m_listModel; }
-    QueryTableModel* resultModel() const { return m_resultModel; }
-    QueryTableModel* organismModel() const { return m_organismModel; }
-    QueryTableModel* sensitivityModel() const { return m_sensitivityModel; }
 
     // What closing the desk does besides closing it; by default it closes the main window
     // (the program ends).
@@ -121,6 +81,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Search panel.
+    QLineEdit* edtGHH = nullptr;
+    QLineEdit* EditICKh = nullptr;
+    QLineEdit* Edit_TXM = nullptr;
+    QGroupBox* rgJGZT = nullptr;
+    QPushButton* btnClear = nullptr;
+    QPushButton* btnReadK = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QTableView* DBGridEh2 = nullptr;
+
+    // Result side.
+    QStackedWidget* pnlResults = nullptr;
+    QWidget* pnlJYJG = nullptr; // ordinary results
+    QWidget* pnlXJJG = nullptr; // microbiology
+    QTableView* DBGridEh_JYJG = nullptr;
+    QTabWidget* tabBBJD = nullptr;
+    QTabWidget* tabYMJG = nullptr;
+    QTableView* DBGridEh_BBJD = nullptr;
+    QTableView* DBGridEh_YMJG = nullptr;
+    QPlainTextEdit* Memo_BBPY = nullptr;
+    QPlainTextEdit* Memo_ZJPY = nullptr;
+    QWidget* pnlHeader = nullptr;
+    QWidget* pnlFooter = nullptr;
+    QLabel* lblZYHGHH = nullptr; // "挂 号 号:" or "住 院 号:"
+
+    // Bottom bar.
+    QLabel* imgLogo = nullptr;
+    QPushButton* TBtnExit = nullptr;
+
     // A control placed at a design position inside a fixed-layout panel.
     struct Placed {
         QPointer<QWidget> widget;
@@ -134,6 +123,13 @@ private:
     // right end for long values.
     enum Panel { LeftPanel, RightPanel, HeaderPanel };
 
+    // The constructor's steps.
+    void createModels();
+    void buildPages();
+    QWidget* buildLeftSide();
+    QWidget* buildRightSide();
+    void connectControls();
+
     void buildBottomBar(QWidget* bar);
     QWidget* buildSearchPanel();
     void buildListGrid();
@@ -145,10 +141,9 @@ private:
                        int fontPixels, Panel panel, int width = 0, bool bold = false);
     void place(QWidget* widget, const QRect& design, int fontPixels, Panel panel);
     void applyScale();
+    void placeControls(const DesignScale& scaled, int rightWidth);
+    void scaleGrids(const DesignScale& scaled);
     void fitListColumns();
-
-    // Runs an operation of the window; a StationError it raises is shown in an error box.
-    void guarded(const std::function<void()>& operation);
 
     void searchList(const QString& kind);
     void readCardAndSearch();
@@ -157,20 +152,20 @@ private:
     void setListCurrentRow(int row);
     void onListRowChanged(int row);
     void onOrganismRowChanged(int row);
-    void fillHeader();
-    void showComments();
+    void fillHeader(const Query& header);
+    void showComments(const Query& comments);
     void emptyResults();
     void emptyMicrobiology();
     void emptyComments();
-    int printTickedRows(QStringList* notPrinted = nullptr);
+    DeskLookup::PrintRun printTickedRows();
 
     Station& m_station;
-    TfrmDB& m_db;
-    QButtonGroup* m_statusGroup;
-    QueryTableModel* m_listModel;
-    QueryTableModel* m_resultModel;
-    QueryTableModel* m_organismModel;
-    QueryTableModel* m_sensitivityModel;
+    DeskLookup m_lookup;
+    QButtonGroup* m_statusGroup = nullptr;
+    QueryTableModel* m_listModel = nullptr;
+    QueryTableModel* m_resultModel = nullptr;
+    QueryTableModel* m_organismModel = nullptr;
+    QueryTableModel* m_sensitivityModel = nullptr;
     QList<Placed> m_placed;
     QList<QLabel*> m_valueLabels;
     QWidget* m_leftPanel = nullptr;

@@ -2,8 +2,6 @@
 
 #include "messages/songti_font.h"
 
-#include <cmath>
-
 #include <QMouseEvent>
 
 KioskImage::KioskImage(const QString& name, QWidget* parent) : QLabel(parent) {
@@ -24,16 +22,4 @@ void KioskImage::mouseMoveEvent(QMouseEvent* event) {
 
 QFont KioskSongti(double pixels, bool bold) {
     return SongtiFont(DesignScale::px(pixels), bold);
-}
-
-DesignScale::DesignScale(const QSize& size, int designWidth, int designHeight)
-    : s(qMin(size.width() / double(designWidth), size.height() / double(designHeight))),
-      left((size.width() - designWidth * s) / 2) {}
-
-int DesignScale::px(double value) {
-    return int(std::lround(value));
-}
-
-QRect DesignScale::at(int x, int y, int w, int h) const {
-    return QRect(px(left + x * s), px(y * s), px(w * s), px(h * s));
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 // The staff desk on a demo site: the demo hospital database, the data module connected under
-// the schema account, the stand-in card-reader library with a card folder, and a report library
-// that behaves like the site's at its interface (it records the print on the connection it is
-// given: DYCS00 raised, status 6 becomes 8, committed), recording every call.
+// the schema account, the stand-in card-reader library with a card folder, and the desk's report
+// library stand-in (desk_report_library_fake.h).
 
 #include "core/station_error.h"
 #include "database/query.h"
@@ -12,51 +11,17 @@
 #include "demo_site.h"
 #include "desk/query_table_model.h"
 #include "desk/tfrm_jy_skqd.h"
-#include "printing/report_library.h"
+#include "desk_report_library_fake.h"
 #include "support/simulated_card_reader.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
-
-struct PrintCall {
-    QString runDate, specimenNo, specimenNo2, staffNo, kind, status;
-    int flag = -1;
-    QString connectionAlias;
-};
-
-// The desk's own report library: it records the print in the database itself (so a call can be
-// made to fail part-way through a batch), where the kiosk tests wrap the site's library in
-// support/recording_report_library.h.
-class DeskReportLibraryFake : public ReportLibrary {
-public:
-    QList<PrintCall> calls;
-    int failAtCall = 0; // 1-based call that raises, 0: none
-
-    int PrintResult(quintptr, Connection& connection, const QString& runDate,
-                    const QString& specimenNo, const QString& specimenNo2, const QString& staffNo,
-                    const QString& kind, const QString& status, int flag) override {
-        calls.append(
-            {runDate, specimenNo, specimenNo2, staffNo, kind, status, flag, connection.alias()});
-        if (failAtCall == calls.size())
-            throw StationError(QStringLiteral("打印机脱机"));
-        Query q(connection);
-        q.add(QStringLiteral("update JY_YW0000 set DYCS00 = NVL(DYCS00, 0) + 1, JGZT00 = "
-                             "DECODE(JGZT00, '6', '8', JGZT00) where PYRQ00 = :pyrq00 and "
-                             "YBH000 = :ybh000"));
-        q.bindValue(QStringLiteral("pyrq00"), runDate);
-        q.bindValue(QStringLiteral("ybh000"), specimenNo);
-        q.exec();
-        q.close();
-        q.clear();
-        q.add(QStringLiteral("Commit"));
-        q.exec();
-        return 0;
-    }
-};
 
 struct DeskFixture {
     DemoSite site;
@@ -119,6 +84,25 @@ struct DeskFixture {
         for (int r = 0; r < model->rowCount(); ++r)
             values.append(model->text(r, field));
         return values;
+    }
+
+    // A control of the desk by its object name; a missing one ends the test program.
+    template <typename T = QWidget> T* control(const char* name) const {
+        T* found = desk->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("the desk has no %s named %s", T::staticMetaObject.className(), name);
+        return found;
+    }
+    QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+    QTableView* grid(const char* name) const { return control<QTableView>(name); }
+    QPlainTextEdit* memo(const char* name) const { return control<QPlainTextEdit>(name); }
+    // The rows of a grid.
+    QueryTableModel* model(const char* gridName) const {
+        auto* rows = qobject_cast<QueryTableModel*>(grid(gridName)->model());
+        if (!rows)
+            qFatal("the grid %s shows no query rows", gridName);
+        return rows;
     }
 
     QStringList boxTexts() const { return site.station.recordedDialogs()->texts(); }

@@ -85,26 +85,26 @@ void TestDeskWindow::layoutAndClose() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
     QCOMPARE(d.windowTitle(), QStringLiteral("刷卡取单"));
-    QCOMPARE(d.TBtnExit->text(), QStringLiteral("关闭(&X)"));
-    QCOMPARE(d.TBtnExit->isVisible(), RGQDYCGB != QLatin1String("Y"));
+    QCOMPARE(fx->button("TBtnExit")->text(), QStringLiteral("关闭(&X)"));
+    QCOMPARE(fx->button("TBtnExit")->isVisible(), RGQDYCGB != QLatin1String("Y"));
     QCOMPARE(fx->label("lblWJY"), QStringLiteral("未检验"));
     QCOMPARE(fx->label("lblYSH"), QStringLiteral("已审核"));
     QCOMPARE(fx->label("lblYDY"), QStringLiteral("已打印"));
     QCOMPARE(d.findChild<QLabel*>(QStringLiteral("lblYSH"))->palette().color(QPalette::WindowText),
              QColor(255, 128, 192));
-    QCOMPARE(d.rgJGZT->title(), QStringLiteral("状态"));
+    QCOMPARE(fx->control<QGroupBox>("rgJGZT")->title(), QStringLiteral("状态"));
     QCOMPARE(d.findChild<QRadioButton*>(QStringLiteral("rgJGZT_2"))->text(),
              QStringLiteral("全　部"));
     QStringList titles;
-    for (int c = 0; c < d.DBGridEh2->model()->columnCount(); ++c)
-        titles.append(d.DBGridEh2->model()->headerData(c, Qt::Horizontal).toString());
+    for (int c = 0; c < fx->grid("DBGridEh2")->model()->columnCount(); ++c)
+        titles.append(fx->grid("DBGridEh2")->model()->headerData(c, Qt::Horizontal).toString());
     QCOMPARE(titles, (QStringList{"选", "姓名", "排样日期", "样本号", "科室", "打印次数"}));
-    QCOMPARE(d.pnlResults->currentWidget(), d.pnlJYJG);
+    QCOMPARE(fx->control<QStackedWidget>("pnlResults")->currentWidget(), fx->control("pnlJYJG"));
 
     if (closeByButton)
-        QTest::mouseClick(d.TBtnExit, Qt::LeftButton);
+        QTest::mouseClick(fx->button("TBtnExit"), Qt::LeftButton);
     else
-        QTest::mouseDClick(d.imgLogo, Qt::LeftButton);
+        QTest::mouseDClick(fx->control<QLabel>("imgLogo"), Qt::LeftButton);
     QCOMPARE(fx->closedCount, 1);
     QVERIFY(!d.isVisible());
 }
@@ -184,7 +184,7 @@ void TestDeskWindow::searchesAndFilters() {
     // The search runs with "未打印", then the choice is changed, which runs it again.
     d.setStatusChoice(choice == 0 ? 1 : 0);
     fx->enter(edit, text);
-    QCOMPARE(d.LastSearchKind,
+    QCOMPARE(d.lastSearchKind(),
              box == QLatin1String("Edit_TXM") ? QStringLiteral("1") : QStringLiteral("2"));
     fx->clickStatus(choice);
     QStringList listed = fx->list();
@@ -194,7 +194,7 @@ void TestDeskWindow::searchesAndFilters() {
     QCOMPARE(fx->boxTexts(), QStringList());
     if (!rows.isEmpty()) {
         // The first row is current and shown.
-        QCOMPARE(d.DBGridEh2->currentIndex().row(), 0);
+        QCOMPARE(fx->grid("DBGridEh2")->currentIndex().row(), 0);
         QCOMPARE(fx->label("txtYBH000"), d.listText(0, QStringLiteral("YBH000")));
     }
     // The staff number and the typed text are bound, never pasted into the statement.
@@ -207,16 +207,16 @@ void TestDeskWindow::searchesAndFilters() {
 void TestDeskWindow::barcodeMatchingNothingKeepsDisplay() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(d.Edit_TXM, QStringLiteral("100000000101"));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000000101"));
     QCOMPARE(fx->label("txtBRXM00"), QStringLiteral("张伟"));
-    const int results = d.resultModel()->rowCount();
+    const int results = fx->model("DBGridEh_JYJG")->rowCount();
     QVERIFY(results > 0);
-    fx->enter(d.Edit_TXM, QStringLiteral("999999999999"));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("999999999999"));
     QCOMPARE(d.listRowCount(), 0);
     QCOMPARE(fx->boxTexts(), QStringList());
     // The sample display is not refreshed by an empty list.
     QCOMPARE(fx->label("txtBRXM00"), QStringLiteral("张伟"));
-    QCOMPARE(d.resultModel()->rowCount(), results);
+    QCOMPARE(fx->model("DBGridEh_JYJG")->rowCount(), results);
 }
 
 void TestDeskWindow::hostileTextIsBound_data() {
@@ -258,7 +258,7 @@ void TestDeskWindow::hostileTextIsBound() {
                               .join(QString());
     QCOMPARE(after, before);
     // The desk stays usable.
-    fx->enter(d.Edit_TXM, QStringLiteral("100000000101"));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000000101"));
     QVERIFY(d.listRowCount() > 0);
 }
 
@@ -305,7 +305,7 @@ void TestDeskWindow::cardSearch() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
     // An earlier barcode search fills the list; its kind stays the last key search.
-    fx->enter(d.Edit_TXM, QStringLiteral("100000001201"));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000001201"));
     QVERIFY(d.listRowCount() > 0);
     fx->clearBoxes();
 
@@ -313,11 +313,11 @@ void TestDeskWindow::cardSearch() {
     if (!inner.isEmpty())
         inner[0] = QLatin1Char('8');
     fx->putCard(number, inner);
-    QTest::mouseClick(d.btnReadK, Qt::LeftButton);
-    QCOMPARE(d.LastSearchKind, QStringLiteral("1"));
+    QTest::mouseClick(fx->button("btnReadK"), Qt::LeftButton);
+    QCOMPARE(d.lastSearchKind(), QStringLiteral("1"));
     QVERIFY(!QApplication::overrideCursor());
     if (!number.isEmpty() || JYJK.isEmpty())
-        QCOMPARE(d.CardPatientId, patient);
+        QCOMPARE(d.cardPatientId(), patient);
 
     // Without a card the card part gives its own message first.
     QStringList texts = fx->boxTexts();
@@ -332,8 +332,8 @@ void TestDeskWindow::cardSearch() {
     if (!names.isEmpty()) {
         QCOMPARE(listNames, names);
         // Enter in the card box reads the card again and makes the card the last search.
-        fx->enter(d.EditICKh, QStringLiteral("ignored"));
-        QCOMPARE(d.LastSearchKind, QStringLiteral("0"));
+        fx->enter(fx->edit("EditICKh"), QStringLiteral("ignored"));
+        QCOMPARE(d.lastSearchKind(), QStringLiteral("0"));
         QCOMPARE(d.listRowCount(), names.size());
     } else if (texts == QStringList{"没有检验申请记录!"}) {
         QCOMPARE(d.listRowCount(), 0); // the list is closed
@@ -365,29 +365,30 @@ void TestDeskWindow::confidentialSamples() {
     fx->open(staffNo);
     TFrmJY_SKQD& d = *fx->desk;
     // First an ordinary sample with results, then the confidential one (HIV, 0061).
-    fx->enter(d.Edit_TXM, QStringLiteral("100000001101"));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000001101"));
     QCOMPARE(fx->list().size(), 2);
     QCOMPARE(d.listText(0, QStringLiteral("YBH000")), QStringLiteral("0061"));
     QCOMPARE(d.listText(0, QStringLiteral("YXDY00")),
              mayView ? QStringLiteral("Y") : QStringLiteral("N"));
     QCOMPARE(d.listText(1, QStringLiteral("YXDY00")), QStringLiteral("Y"));
-    fx->clickRow(d.DBGridEh2, 1);
+    fx->clickRow(fx->grid("DBGridEh2"), 1);
     QCOMPARE(fx->label("txtYBH000"), QStringLiteral("0062"));
-    QVERIFY(d.resultModel()->rowCount() > 0);
+    QVERIFY(fx->model("DBGridEh_JYJG")->rowCount() > 0);
     fx->clearBoxes();
     StatementLog::instance().clear();
 
-    fx->clickRow(d.DBGridEh2, 0);
+    fx->clickRow(fx->grid("DBGridEh2"), 0);
     QCOMPARE(fx->label("txtYBH000"), QStringLiteral("0061"));
     QCOMPARE(fx->label("txtZLXMJC"), QStringLiteral("HIV抗体"));
     if (mayView) {
         QCOMPARE(fx->boxTexts(), QStringList());
-        QCOMPARE(fx->column(d.resultModel(), QStringLiteral("BGXMMC")), QStringList{"HIV抗体"});
+        QCOMPARE(fx->column(fx->model("DBGridEh_JYJG"), QStringLiteral("BGXMMC")),
+                 QStringList{"HIV抗体"});
     } else {
         QCOMPARE(fx->boxTexts(), QStringList{"您没有查看机密标本的权限，请联系系统管理员！"});
         QCOMPARE(fx->station().recordedDialogs()->boxes[0].caption, QStringLiteral("检验自动取单"));
         // No result of the earlier sample stands beside this header.
-        QCOMPARE(d.resultModel()->rowCount(), 0);
+        QCOMPARE(fx->model("DBGridEh_JYJG")->rowCount(), 0);
         QCOMPARE(fx->sent(desk_statements::kResultsLine1), 0);
     }
 }
@@ -395,9 +396,9 @@ void TestDeskWindow::confidentialSamples() {
 void TestDeskWindow::ordinaryResults() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(d.edtGHH, QStringLiteral("M000001"));
+    fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
     // Today's 0001: the blood count.
-    fx->clickRow(d.DBGridEh2, 3);
+    fx->clickRow(fx->grid("DBGridEh2"), 3);
     QCOMPARE(fx->label("txtYBH000"), QStringLiteral("0001"));
     QCOMPARE(fx->label("txtZLXMJC"), QStringLiteral("血常规"));
     QCOMPARE(fx->label("txtBRXM00"), QStringLiteral("张伟"));
@@ -410,12 +411,13 @@ void TestDeskWindow::ordinaryResults() {
     QCOMPARE(fx->label("txtSQ0000"), today);
     QCOMPARE(fx->label("txtPY0000"), today);
     QCOMPARE(fx->label("txtBGRXM0"), QStringLiteral("张丽"));
-    QCOMPARE(d.pnlResults->currentWidget(), d.pnlJYJG);
-    QCOMPARE(fx->column(d.resultModel(), QStringLiteral("BZBM00")),
+    QCOMPARE(fx->control<QStackedWidget>("pnlResults")->currentWidget(), fx->control("pnlJYJG"));
+    QCOMPARE(fx->column(fx->model("DBGridEh_JYJG"), QStringLiteral("BZBM00")),
              (QStringList{"WBC", "NEUT%", "RBC", "HGB", "PLT"}));
-    QCOMPARE(fx->column(d.resultModel(), QStringLiteral("RN")),
+    QCOMPARE(fx->column(fx->model("DBGridEh_JYJG"), QStringLiteral("RN")),
              (QStringList{"1", "2", "3", "4", "5"}));
-    QCOMPARE(d.resultModel()->text(0, QStringLiteral("CKFW00")), QStringLiteral("3.5-9.5"));
+    QCOMPARE(fx->model("DBGridEh_JYJG")->text(0, QStringLiteral("CKFW00")),
+             QStringLiteral("3.5-9.5"));
     // A sample with ordinary results never opens the microbiology queries.
     QCOMPARE(fx->sent(desk_statements::kOrganismsLine1), 0);
     QCOMPARE(fx->sent(desk_statements::kSensitivities), 0);
@@ -426,34 +428,35 @@ void TestDeskWindow::ordinaryResults() {
 
 void TestDeskWindow::microbiology() {
     fx->open();
-    TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(d.Edit_TXM, QStringLiteral("100000000901"));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000000901"));
     QCOMPARE(fx->list().size(), 2); // the urine and the sputum culture; the blood culture runs
     QCOMPARE(fx->label("txtYBH000"), QStringLiteral("0051"));
-    QCOMPARE(d.pnlResults->currentWidget(), d.pnlXJJG);
-    QCOMPARE(d.resultModel()->rowCount(), 0);
-    QCOMPARE(fx->column(d.organismModel(), QStringLiteral("ZWMC00")),
+    QCOMPARE(fx->control<QStackedWidget>("pnlResults")->currentWidget(), fx->control("pnlXJJG"));
+    QCOMPARE(fx->model("DBGridEh_JYJG")->rowCount(), 0);
+    QCOMPARE(fx->column(fx->model("DBGridEh_BBJD"), QStringLiteral("ZWMC00")),
              (QStringList{"大肠埃希菌", "肺炎克雷伯菌"}));
     QCOMPARE(
-        fx->column(d.sensitivityModel(), QStringLiteral("KSSMC0")),
+        fx->column(fx->model("DBGridEh_YMJG"), QStringLiteral("KSSMC0")),
         (QStringList{"氨苄西林", "氨苄西林/舒巴坦", "哌拉西林/他唑巴坦", "头孢呋辛", "头孢曲松",
                      "头孢他啶", "亚胺培南", "庆大霉素", "左氧氟沙星", "复方新诺明"}));
-    QCOMPARE(d.sensitivityModel()->text(0, QStringLiteral("YMSM00")), QStringLiteral("耐药"));
-    QCOMPARE(d.Memo_BBPY->toPlainText(), QStringLiteral("中段尿标本，送检及时，符合培养要求。"));
-    QVERIFY(d.Memo_ZJPY->toPlainText().startsWith(QStringLiteral("大肠埃希菌产ESBLs")));
+    QCOMPARE(fx->model("DBGridEh_YMJG")->text(0, QStringLiteral("YMSM00")), QStringLiteral("耐药"));
+    QCOMPARE(fx->memo("Memo_BBPY")->toPlainText(),
+             QStringLiteral("中段尿标本，送检及时，符合培养要求。"));
+    QVERIFY(fx->memo("Memo_ZJPY")->toPlainText().startsWith(QStringLiteral("大肠埃希菌产ESBLs")));
 
     // The second organism: its own sensitivities; the comments are loaded again.
     const int commentQueries = fx->sent(desk_statements::kComments);
-    fx->clickRow(d.DBGridEh_BBJD, 1);
-    QCOMPARE(fx->column(d.sensitivityModel(), QStringLiteral("KSSMC0")),
+    fx->clickRow(fx->grid("DBGridEh_BBJD"), 1);
+    QCOMPARE(fx->column(fx->model("DBGridEh_YMJG"), QStringLiteral("KSSMC0")),
              (QStringList{"氨苄西林", "哌拉西林/他唑巴坦", "头孢曲松", "亚胺培南", "左氧氟沙星"}));
-    QCOMPARE(fx->column(d.sensitivityModel(), QStringLiteral("YMJG00")),
+    QCOMPARE(fx->column(fx->model("DBGridEh_YMJG"), QStringLiteral("YMJG00")),
              (QStringList{">=32", "<=4", "<=1", "<=0.25", "<=0.12"}));
     QCOMPARE(fx->sent(desk_statements::kComments), commentQueries + 1);
-    QCOMPARE(d.Memo_BBPY->toPlainText(), QStringLiteral("中段尿标本，送检及时，符合培养要求。"));
+    QCOMPARE(fx->memo("Memo_BBPY")->toPlainText(),
+             QStringLiteral("中段尿标本，送检及时，符合培养要求。"));
     // Back to the first.
-    fx->clickRow(d.DBGridEh_BBJD, 0);
-    QCOMPARE(d.sensitivityModel()->rowCount(), 10);
+    fx->clickRow(fx->grid("DBGridEh_BBJD"), 0);
+    QCOMPARE(fx->model("DBGridEh_YMJG")->rowCount(), 10);
     // Every value of the organism and the sample went in bound.
     const auto last = StatementLog::instance().matching(desk_statements::kSensitivities).last();
     QVERIFY(!last.sql.contains(QStringLiteral("ECO")));
@@ -462,18 +465,17 @@ void TestDeskWindow::microbiology() {
 
 void TestDeskWindow::sampleWithoutFindingsEmptiesResults() {
     fx->open();
-    TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(d.Edit_TXM, QStringLiteral("100000000901"));
-    QCOMPARE(d.organismModel()->rowCount(), 2);
-    fx->clickRow(d.DBGridEh2, 1); // the sputum culture: no results, no organisms
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000000901"));
+    QCOMPARE(fx->model("DBGridEh_BBJD")->rowCount(), 2);
+    fx->clickRow(fx->grid("DBGridEh2"), 1); // the sputum culture: no results, no organisms
     QCOMPARE(fx->label("txtYBH000"), QStringLiteral("0052"));
     QCOMPARE(fx->label("txtZLXMJC"), QStringLiteral("痰培养"));
     // Neither panel is brought forward, and nothing of the urine culture stays beside it.
-    QCOMPARE(d.pnlResults->currentWidget(), d.pnlXJJG);
-    QCOMPARE(d.organismModel()->rowCount(), 0);
-    QCOMPARE(d.sensitivityModel()->rowCount(), 0);
-    QCOMPARE(d.Memo_BBPY->toPlainText(), QString());
-    QCOMPARE(d.Memo_ZJPY->toPlainText(), QString());
+    QCOMPARE(fx->control<QStackedWidget>("pnlResults")->currentWidget(), fx->control("pnlXJJG"));
+    QCOMPARE(fx->model("DBGridEh_BBJD")->rowCount(), 0);
+    QCOMPARE(fx->model("DBGridEh_YMJG")->rowCount(), 0);
+    QCOMPARE(fx->memo("Memo_BBPY")->toPlainText(), QString());
+    QCOMPARE(fx->memo("Memo_ZJPY")->toPlainText(), QString());
     QCOMPARE(fx->boxTexts(), QStringList());
 }
 
@@ -481,10 +483,10 @@ void TestDeskWindow::listColours() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
     d.setStatusChoice(2);
-    fx->enter(d.Edit_TXM, QStringLiteral("100000001201"));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000001201"));
     // 孙丽: 0071 (6, "255,200,200"), 0072 (7, "0, 128 ,255"), 0073 (8, "300,0,0"),
     // 0074 (6, "abc"), 0075 (9, no colour).
-    QCOMPARE(fx->column(d.listModel(), QStringLiteral("YBH000")),
+    QCOMPARE(fx->column(fx->model("DBGridEh2"), QStringLiteral("YBH000")),
              (QStringList{"0071", "0072", "0073", "0074", "0075"}));
     const QColor none;
     const QList<QColor> rowColours{QColor(255, 128, 192), none, QColor(0, 255, 0),
@@ -492,17 +494,17 @@ void TestDeskWindow::listColours() {
     const QList<QColor> nameColours{QColor(255, 200, 200), QColor(0, 128, 255), QColor(44, 0, 0),
                                     QColor(255, 255, 255), none};
     // Select nothing so that the cells show their own colours.
-    d.DBGridEh2->clearSelection();
-    d.DBGridEh2->setCurrentIndex(QModelIndex());
-    d.DBGridEh2->resize(600, 300);
-    const QImage image = d.DBGridEh2->viewport()->grab().toImage();
+    fx->grid("DBGridEh2")->clearSelection();
+    fx->grid("DBGridEh2")->setCurrentIndex(QModelIndex());
+    fx->grid("DBGridEh2")->resize(600, 300);
+    const QImage image = fx->grid("DBGridEh2")->viewport()->grab().toImage();
     for (int r = 0; r < 5; ++r) {
         const QVariant background =
-            d.listModel()->data(d.listModel()->index(r, 3), Qt::BackgroundRole);
+            fx->model("DBGridEh2")->data(fx->model("DBGridEh2")->index(r, 3), Qt::BackgroundRole);
         QCOMPARE(background.isValid() ? background.value<QColor>() : QColor(), rowColours[r]);
         // The name cell is filled with its own colour where one is set (its bottom right corner
         // holds no text).
-        const QRect cell = d.DBGridEh2->visualRect(d.listModel()->index(r, 1));
+        const QRect cell = fx->grid("DBGridEh2")->visualRect(fx->model("DBGridEh2")->index(r, 1));
         const QColor painted = image.pixelColor(cell.right() - 2, cell.bottom() - 2);
         const QColor expected = nameColours[r].isValid() ? nameColours[r] : rowColours[r];
         QCOMPARE(painted, expected);
@@ -513,22 +515,22 @@ void TestDeskWindow::printButtonDisabledForArchived() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
     d.setStatusChoice(1);
-    fx->enter(d.Edit_TXM, QStringLiteral("100000001201"));
-    QCOMPARE(fx->column(d.listModel(), QStringLiteral("JGZT00")), (QStringList{"8", "9"}));
-    QVERIFY(d.btnPrint->isEnabled());
-    fx->clickRow(d.DBGridEh2, 1);
-    QVERIFY(!d.btnPrint->isEnabled());
-    fx->clickRow(d.DBGridEh2, 0);
-    QVERIFY(d.btnPrint->isEnabled());
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000001201"));
+    QCOMPARE(fx->column(fx->model("DBGridEh2"), QStringLiteral("JGZT00")), (QStringList{"8", "9"}));
+    QVERIFY(fx->button("btnPrint")->isEnabled());
+    fx->clickRow(fx->grid("DBGridEh2"), 1);
+    QVERIFY(!fx->button("btnPrint")->isEnabled());
+    fx->clickRow(fx->grid("DBGridEh2"), 0);
+    QVERIFY(fx->button("btnPrint")->isEnabled());
 }
 
 void TestDeskWindow::printsTickedRowsInOrder() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(d.edtGHH, QStringLiteral("M000001"));
+    fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
     const QStringList ticked = fx->list();
     QCOMPARE(ticked.size(), 5);
-    QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton);
     QStringList printed;
     for (const PrintCall& c : fx->library->calls) {
         printed.append(c.runDate + "/" + c.specimenNo + "/" + c.status);
@@ -554,11 +556,12 @@ void TestDeskWindow::printsTickedRowsInOrder() {
     // Nothing ticked: no call, the list is still rebuilt.
     fx->library->calls.clear();
     fx->clickStatus(1);
-    const int printedRow = fx->column(d.listModel(), QStringLiteral("JGZT00")).indexOf("8");
-    fx->clickRow(d.DBGridEh2, printedRow);
-    QVERIFY(d.btnPrint->isEnabled());
+    const int printedRow =
+        fx->column(fx->model("DBGridEh2"), QStringLiteral("JGZT00")).indexOf("8");
+    fx->clickRow(fx->grid("DBGridEh2"), printedRow);
+    QVERIFY(fx->button("btnPrint")->isEnabled());
     StatementLog::instance().clear();
-    QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton);
     QCOMPARE(fx->library->calls.size(), 0);
     QCOMPARE(fx->sent(desk_statements::deskByRegistration(desk_statements::kPrinted)), 1);
 }
@@ -572,11 +575,10 @@ void TestDeskWindow::printLeavesOutWhatMayNotBeViewed_data() {
 void TestDeskWindow::printLeavesOutWhatMayNotBeViewed() {
     QFETCH(int, staffNo);
     fx->open(staffNo);
-    TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(d.Edit_TXM, QStringLiteral("100000001101"));
-    QCOMPARE(fx->column(d.listModel(), QStringLiteral("DY0000")), (QStringList{"Y", "Y"}));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000001101"));
+    QCOMPARE(fx->column(fx->model("DBGridEh2"), QStringLiteral("DY0000")), (QStringList{"Y", "Y"}));
     fx->clearBoxes();
-    QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton);
     QCOMPARE(fx->library->calls.size(), 1);
     QCOMPARE(fx->library->calls[0].specimenNo, QStringLiteral("0062"));
     QCOMPARE(fx->library->calls[0].staffNo, QString::number(staffNo));
@@ -590,17 +592,16 @@ void TestDeskWindow::printLeavesOutWhatMayNotBeViewed() {
 
 void TestDeskWindow::printFailingMidwayReattachesList() {
     fx->open();
-    TFrmJY_SKQD& d = *fx->desk;
     fx->library->failAtCall = 2;
-    fx->enter(d.edtGHH, QStringLiteral("M000001"));
-    QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+    fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
+    QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton);
     QCOMPARE(fx->library->calls.size(), 2);
     QCOMPARE(fx->boxTexts(), QStringList{"打印机脱机"});
     // The list reacts to its current row again.
-    fx->clickRow(d.DBGridEh2, 0);
+    fx->clickRow(fx->grid("DBGridEh2"), 0);
     QCOMPARE(fx->label("txtPY0000"),
              testToday().addDays(-8).toString(QStringLiteral("yyyy.MM.dd")));
-    fx->clickRow(d.DBGridEh2, 2);
+    fx->clickRow(fx->grid("DBGridEh2"), 2);
     QCOMPARE(fx->label("txtPY0000"),
              testToday().addDays(-1).toString(QStringLiteral("yyyy.MM.dd")));
 }
@@ -618,9 +619,9 @@ void TestDeskWindow::printsThroughReportLibrary() {
     fx->station().reportLibrary = library;
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(d.edtGHH, QStringLiteral("M000001"));
+    fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
     QCOMPARE(d.listRowCount(), 5);
-    QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton);
     QCOMPARE(fx->boxTexts(), QStringList());
     const QDir printed(fx->station().programFile(QStringLiteral("printed")));
     QCOMPARE(printed.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 5);
@@ -653,22 +654,23 @@ void TestDeskWindow::repeatedSearchAfterPrint() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
     d.setStatusChoice(2);
-    d.Edit_TXM->setText(QStringLiteral("100000001201"));
-    d.edtGHH->setText(QStringLiteral("M000009"));
+    fx->edit("Edit_TXM")->setText(QStringLiteral("100000001201"));
+    fx->edit("edtGHH")->setText(QStringLiteral("M000009"));
     fx->putCard(QStringLiteral("110000100000001"), QStringLiteral("810000100000001"));
     if (lastKind == QLatin1String("1"))
-        QTest::keyClick(d.Edit_TXM, Qt::Key_Return);
+        QTest::keyClick(fx->edit("Edit_TXM"), Qt::Key_Return);
     else if (lastKind == QLatin1String("2"))
-        QTest::keyClick(d.edtGHH, Qt::Key_Return);
+        QTest::keyClick(fx->edit("edtGHH"), Qt::Key_Return);
     else if (lastKind == QLatin1String("0"))
-        QTest::keyClick(d.EditICKh, Qt::Key_Return);
-    QCOMPARE(d.LastSearchKind, lastKind);
+        QTest::keyClick(fx->edit("EditICKh"), Qt::Key_Return);
+    QCOMPARE(d.lastSearchKind(), lastKind);
     // The card button fills the list with 张伟's samples and leaves the kind alone.
-    QTest::mouseClick(d.btnReadK, Qt::LeftButton);
+    QTest::mouseClick(fx->button("btnReadK"), Qt::LeftButton);
     QCOMPARE(d.listText(0, QStringLiteral("BRXM00")), QStringLiteral("张伟"));
-    fx->clickRow(d.DBGridEh2, 1); // not the archived first row: the button is enabled there
+    fx->clickRow(fx->grid("DBGridEh2"),
+                 1); // not the archived first row: the button is enabled there
     StatementLog::instance().clear();
-    QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton);
     QCOMPARE(fx->boxTexts(), QStringList());
     QCOMPARE(d.listText(0, QStringLiteral("BRXM00")), listAfter);
     QCOMPARE(fx->sent(QStringLiteral("from IC_YHXX00")), cardReads);
@@ -678,44 +680,44 @@ void TestDeskWindow::repeatedSearchAfterPrint() {
 void TestDeskWindow::clearEmptiesValuesKeepsCaptions() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(d.Edit_TXM, QStringLiteral("100000000901"));
-    d.edtGHH->setText(QStringLiteral("M000009"));
-    d.EditICKh->setText(QStringLiteral("123"));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000000901"));
+    fx->edit("edtGHH")->setText(QStringLiteral("M000009"));
+    fx->edit("EditICKh")->setText(QStringLiteral("123"));
     QCOMPARE(fx->label("txtBRXM00"), QStringLiteral("周杰"));
-    QTest::mouseClick(d.btnClear, Qt::LeftButton);
-    QCOMPARE(d.edtGHH->text(), QString());
-    QCOMPARE(d.EditICKh->text(), QString());
-    QCOMPARE(d.Edit_TXM->text(), QString());
+    QTest::mouseClick(fx->button("btnClear"), Qt::LeftButton);
+    QCOMPARE(fx->edit("edtGHH")->text(), QString());
+    QCOMPARE(fx->edit("EditICKh")->text(), QString());
+    QCOMPARE(fx->edit("Edit_TXM")->text(), QString());
     QCOMPARE(fx->label("txtBRXM00"), QString());
     QCOMPARE(fx->label("txtPY0000"), QString());
     QCOMPARE(fx->label("lblXM"), QStringLiteral("姓   名:"));
     QCOMPARE(fx->label("lblJYRQ"), QStringLiteral("检验日期:"));
     QCOMPARE(d.listRowCount(), 0);
-    QCOMPARE(d.resultModel()->rowCount(), 0);
+    QCOMPARE(fx->model("DBGridEh_JYJG")->rowCount(), 0);
     // The microbiology panel and the comments stay as they were.
-    QCOMPARE(d.organismModel()->rowCount(), 2);
-    QVERIFY(!d.Memo_BBPY->toPlainText().isEmpty());
+    QCOMPARE(fx->model("DBGridEh_BBJD")->rowCount(), 2);
+    QVERIFY(!fx->memo("Memo_BBPY")->toPlainText().isEmpty());
 }
 
 void TestDeskWindow::databaseGoneDuringSearch() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(d.Edit_TXM, QStringLiteral("100000000101"));
+    fx->enter(fx->edit("Edit_TXM"), QStringLiteral("100000000101"));
     QVERIFY(d.listRowCount() > 0);
     // The server goes away: the connection is lost and cannot be opened again.
     const QString password = fx->db->DBHis.param(QStringLiteral("PASSWORD"));
     fx->db->DBHis.close();
     fx->db->DBHis.setParam(QStringLiteral("PASSWORD"), QStringLiteral("wrong"));
-    fx->enter(d.edtGHH, QStringLiteral("M000001"));
+    fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
     QCOMPARE(fx->boxTexts().size(), 1);
     QCOMPARE(fx->station().recordedDialogs()->boxes[0].kind, int(BoxError));
     QCOMPARE(d.listRowCount(), 0);
-    QTest::mouseClick(d.btnPrint, Qt::LeftButton); // nothing listed: nothing printed
+    QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton); // nothing listed: nothing printed
     QCOMPARE(fx->library->calls.size(), 0);
     // Back again: the desk goes on.
     fx->db->DBHis.setParam(QStringLiteral("PASSWORD"), password);
     fx->clearBoxes();
-    fx->enter(d.edtGHH, QStringLiteral("M000001"));
+    fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
     QCOMPARE(fx->boxTexts(), QStringList());
     QCOMPARE(d.listRowCount(), 5);
 }
@@ -739,7 +741,8 @@ void TestDeskWindow::opensInDeskMode() {
         QCOMPARE(main.FindChildWindow(QStringLiteral("frmJY_SKQD")), signInOk);
         if (desk) {
             // Closing the desk closes the main window, which ends the program.
-            QTest::mouseClick(desk->TBtnExit, Qt::LeftButton);
+            QTest::mouseClick(desk->findChild<QPushButton*>(QStringLiteral("TBtnExit")),
+                              Qt::LeftButton);
             QTRY_VERIFY(!main.isVisible());
         }
     }
@@ -749,12 +752,12 @@ void TestDeskWindow::scalesToScreen() {
     fx->open();
     TFrmJY_SKQD& d = *fx->desk;
     QCOMPARE(d.designScale(), 1.0);
-    const int designList = d.DBGridEh2->width();
+    const int designList = fx->grid("DBGridEh2")->width();
     d.resize(1920, 1000);
     QVERIFY(d.designScale() > 1.5);
-    QVERIFY(d.DBGridEh2->width() > designList * 2);
-    QVERIFY(d.DBGridEh_JYJG->width() > 1100);
-    QVERIFY(d.Edit_TXM->font().pixelSize() > 15 * 1.5);
+    QVERIFY(fx->grid("DBGridEh2")->width() > designList * 2);
+    QVERIFY(fx->grid("DBGridEh_JYJG")->width() > 1100);
+    QVERIFY(fx->edit("Edit_TXM")->font().pixelSize() > 15 * 1.5);
 }
 
 QTEST_MAIN(TestDeskWindow)

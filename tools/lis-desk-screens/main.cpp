@@ -3,7 +3,6 @@
 // with microbiology findings.
 //   xvfb-run -s "-screen 0 1360x768x24" lis-desk-screens FOLDER
 #include "../screens_common.h"
-#include "desk/query_table_model.h"
 #include "desk/tfrm_jy_skqd.h"
 #include "startup/main_window.h"
 #include "startup/station_windows.h"
@@ -42,15 +41,23 @@ bool render(const QDir& out) {
         QTextStream(stderr) << "lis-desk-screens: the desk did not open\n";
         return false;
     }
+    auto* registration = desk->findChild<QLineEdit*>(QStringLiteral("edtGHH"));
+    auto* barcode = desk->findChild<QLineEdit*>(QStringLiteral("Edit_TXM"));
+    auto* list = desk->findChild<QTableView*>(QStringLiteral("DBGridEh2"));
+    auto* clear = desk->findChild<QPushButton*>(QStringLiteral("btnClear"));
+    if (!registration || !barcode || !list || !clear) {
+        QTextStream(stderr) << "lis-desk-screens: a control of the desk is missing\n";
+        return false;
+    }
     bool ok = true;
-    desk->edtGHH->setText(QStringLiteral("M000001"));
-    QTest::keyClick(desk->edtGHH, Qt::Key_Return);
-    desk->DBGridEh2->setCurrentIndex(desk->listModel()->index(3, 1));
+    registration->setText(QStringLiteral("M000001"));
+    QTest::keyClick(registration, Qt::Key_Return);
+    list->setCurrentIndex(list->model()->index(3, 1));
     ok &= save(main, out.filePath(QStringLiteral("desk-results-%1.png").arg(size)));
 
-    desk->btnClear->click();
-    desk->Edit_TXM->setText(QStringLiteral("100000000901"));
-    QTest::keyClick(desk->Edit_TXM, Qt::Key_Return);
+    clear->click();
+    barcode->setText(QStringLiteral("100000000901"));
+    QTest::keyClick(barcode, Qt::Key_Return);
     ok &= save(main, out.filePath(QStringLiteral("desk-microbiology-%1.png").arg(size)));
     return ok;
 }
