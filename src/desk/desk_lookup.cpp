@@ -7,6 +7,11 @@
 #include "database/tfrm_db.h"
 #include "desk/desk_statements.h"
 #include "printing/checked_report_print.h"
+#include "printing/printer_fault.h"
+#include "printing/spooler_settings.h"
+#ifndef Q_OS_WIN
+#include "printing/print_spooler.h"
+#endif
 
 using namespace desk_statements;
 
@@ -139,6 +144,9 @@ DeskLookup::PrintRun
 DeskLookup::printTickedReports(quintptr mainWindow,
                                const std::function<void(int row)>& reachedRow) {
     PrintRun run;
+    const bool spooled = PrintsThroughSpooler(m_station);
+    bool printerReady = true;
+    bool printerAsked = false;
     const int rows = Qry_BGD.isOpen() ? Qry_BGD.recordCount() : 0;
     for (int row = 0; row < rows; ++row) {
         if (reachedRow)
@@ -154,9 +162,26 @@ DeskLookup::printTickedReports(quintptr mainWindow,
             throw StationError(QStringLiteral("报告打印库未加载，无法打印。"));
         const QString runDate = Qry_BGD.asText(QStringLiteral("PYRQ00"));
         const QString specimenNo = Qry_BGD.asText(QStringLiteral("YBH000"));
-        if (!PrintReportChecked(m_station, m_db, mainWindow, runDate, specimenNo,
-                                Qry_BGD.asText(QStringLiteral("JGZT00")), 0))
+        // The queue is asked once, before the first report: one that cannot print gets none.
+        if (spooled && !printerAsked) {
+            printerAsked = true;
+            printerReady = spoolerQueueReady();
+        }
+        if (!printerReady || !PrintReportChecked(m_station, m_db, mainWindow, runDate, specimenNo,
+                                                 Qry_BGD.asText(QStringLiteral("JGZT00")), 0))
             run.notPrinted.append(specimenNo);
     }
+    if (spooled && !run.notPrinted.isEmpty()) {
+        run.printerFault = PrinterFaultDetail(m_station);
+        RecordPrinterFault(m_station, m_db, run.printerFault);
+    }
     return run;
+}
+
+bool DeskLookup::spoolerQueueReady() const {
+#ifndef Q_OS_WIN
+    return PrintSpooler(m_station.site.PRINT.PRINTER).queueState().canPrint();
+#else
+    return true;
+#endif
 }

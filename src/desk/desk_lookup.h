@@ -71,15 +71,21 @@ public:
     struct PrintRun {
         int leftOut = 0;        // ticked rows of confidential samples the staff may not view
         QStringList notPrinted; // specimen numbers of reports whose print count did not rise
+        QString printerFault;   // which spooler printer failed and why; empty when none did
     };
     // Walks the list from its first row and prints every ticked row, one report after the
     // other, through the site's report library; `reachedRow` is told each row as the walk
     // reaches it. A confidential sample the signed-in staff member may not view is left out.
     // A missing report library and a failure of the library end the run with StationError.
+    // Printing through the spooler, a queue that cannot print (stopped, paper out, ...) prints
+    // nothing; that, or a report the printer did not finish, names the printer and its reason
+    // in printerFault and is recorded in the error log file and an error row.
     PrintRun printTickedReports(quintptr mainWindow,
                                 const std::function<void(int row)>& reachedRow = {});
 
 private:
+    bool spoolerQueueReady() const;
+
     Station& m_station;
     TfrmDB& m_db;
     QString m_lastSearchKind;

@@ -13,12 +13,17 @@ void TFrmJY_SKQD::btnPrintClick() {
     RunReported(m_station, [this] {
         const DeskLookup::PrintRun run = printTickedRows();
         if (!run.notPrinted.isEmpty()) {
-            MsgBox(m_station,
-                   QStringLiteral(
-                       "有 %1 份报告未能打印（样本号 %2），打印次数未增加。请检查打印机后重试。")
-                       .arg(run.notPrinted.size())
-                       .arg(run.notPrinted.join(QStringLiteral("、"))),
-                   BoxWarning);
+            // Which printer failed and why comes first when the spooler told it.
+            const QString printer =
+                run.printerFault.isEmpty() ? QString() : run.printerFault + QStringLiteral("。\n");
+            MsgBox(
+                m_station,
+                printer +
+                    QStringLiteral(
+                        "有 %1 份报告未能打印（样本号 %2），打印次数未增加。请检查打印机后重试。")
+                        .arg(run.notPrinted.size())
+                        .arg(run.notPrinted.join(QStringLiteral("、"))),
+                BoxWarning);
         }
         if (run.leftOut > 0) {
             MsgBox(m_station,
