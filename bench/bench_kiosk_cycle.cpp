@@ -184,7 +184,7 @@ int main(int argc, char* argv[]) {
         std::vector<double> cycleMs, aloneMs, cycleCpu, aloneCpu;
         for (int rep = 0; rep < reps; ++rep) {
             // Each cycle is a full lookup: the patient is not remembered.
-            kiosk.LastPatientId.clear();
+            kiosk.cycle().LastPatientId.clear();
             // Between two ticks the event loop repaints what the last cycle changed.
             QApplication::processEvents();
             const double cpu0 = threadCpuMs();
