@@ -5,6 +5,7 @@
 #include "kiosk/report_print_run.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 
@@ -38,8 +39,7 @@ public:
     PickupCycle(Station& station, TfrmDB& db, PickupScreen& screen, KioskServices services,
                 std::unique_ptr<PickupPolicy> policy);
     ~PickupCycle();
-    PickupCycle(const PickupCycle&) = delete;
-    PickupCycle& operator=(const PickupCycle&) = delete;
+    Q_DISABLE_COPY_MOVE(PickupCycle)
 
     // The short notice a kiosk with a broken lookup setting shows instead of serving.
     static QString SettingsFaultText();

@@ -13,7 +13,9 @@ enum class CycleTrigger;
 // report kiosk's, ItemStatusPolicy the item-status kiosk's. The cycle owns its policy.
 class PickupPolicy {
 public:
+    PickupPolicy() = default;
     virtual ~PickupPolicy() = default;
+    Q_DISABLE_COPY_MOVE(PickupPolicy)
 
     virtual CardRoute route(const KioskSettings& kiosk) const = 0;
     virtual CardReadingStyle cardReadingStyle() const = 0;

@@ -18,7 +18,9 @@ struct PatientDetails {
 // implement it; tests of the cycle record the calls.
 class PickupScreen {
 public:
+    PickupScreen() = default;
     virtual ~PickupScreen() = default;
+    Q_DISABLE_COPY_MOVE(PickupScreen)
 
     // The kiosk's numbered message ("0" empties the screen of the last patient).
     virtual void showMessage(const QString& number) = 0;

@@ -43,6 +43,20 @@ public:
     int barcodeLookupsAsked = 0;
     int cardFieldClears = 0;
 
+    // Forgets what was recorded; the screen's own state (the fields, polling) stays.
+    void clearRecords() {
+        log.clear();
+        messages.clear();
+        prompts.clear();
+        patients.clear();
+        notices.clear();
+        failures.clear();
+        standingText.clear();
+        listFills = 0;
+        barcodeLookupsAsked = 0;
+        cardFieldClears = 0;
+    }
+
     void showMessage(const QString& number) override {
         messages.append(number);
         log.append(QStringLiteral("message ") + number);
@@ -186,8 +200,7 @@ public:
         return int(StatementLog::instance().matching(fragment).size());
     }
     void clearRecords() {
-        screen = RecordingScreen();
-        screen.polling = true;
+        screen.clearRecords();
         library->prints.clear();
         library->calls = 0;
         receiptBarcodes.clear();
