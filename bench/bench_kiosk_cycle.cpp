@@ -1,8 +1,11 @@
 // One full card cycle of the kiosk on a large hospital's year, with every pause at zero: the
 // IC card on the stand-in reader, the lookup, the four prepared queries, the re-opened queries
-// and the library calls of the printing, through the window. Beside it, the same statements
-// (taken from the statement log of each cycle, with their bound values) run alone on the same
-// connection.
+// and the printing, through the window. Beside it, the same statements (taken from the
+// statement log of each cycle, with their bound values) run alone on the same connection.
+//
+// The report library puts nothing on paper but records each print by raising the report's
+// print count, as the site's library does, so every cycle is a successful pickup (the kiosk
+// reads the count before and after each report). The counts are given back between cycles.
 //
 //   bench_kiosk_cycle [--db FILE] [--rows N] [--reps R] [--item-status]
 //
@@ -19,7 +22,7 @@
 #include "kiosk/tfrm_jy_zzqd.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
 #include "sqlite_db.h"
-#include "support/counting_report_library.h"
+#include "support/claiming_report_library.h"
 #include "support/simulated_card_reader.h"
 #include "support/test_station.h"
 #include "test_support.h"
@@ -136,7 +139,7 @@ int main(int argc, char* argv[]) {
         QTemporaryDir folder;
         putSimulatedCard(folder.path(), card, inner);
         station.cardReader = loadSimulatedCardReader(folder.path());
-        auto library = std::make_shared<CountingReportLibrary>();
+        auto library = std::make_shared<ClaimingReportLibrary>();
         station.reportLibrary = library;
         station.programFolder = folder.path();
         QDir::setCurrent(folder.path());
@@ -173,14 +176,15 @@ int main(int argc, char* argv[]) {
         log.setRecording(false);
         const QList<StatementLog::Entry> sent = log.entries();
         const int statements = int(sent.size());
-        if (library->calls == 0)
+        const qsizetype reportsPerCycle = library->prints.size();
+        if (reportsPerCycle == 0)
             throw StationError(QStringLiteral("the cycle printed nothing"));
+        library->giveBackAll();
 
         std::vector<double> cycleMs, aloneMs, cycleCpu, aloneCpu;
         for (int rep = 0; rep < reps; ++rep) {
             // Each cycle is a full lookup: the patient is not remembered.
-            kiosk.LastPatientId.clear();
-            library->calls = 0;
+            kiosk.cycle().LastPatientId.clear();
             // Between two ticks the event loop repaints what the last cycle changed.
             QApplication::processEvents();
             const double cpu0 = threadCpuMs();
@@ -189,16 +193,26 @@ int main(int argc, char* argv[]) {
             kiosk.RunCardCycle(TfrmJY_ZZQD::CycleTrigger::tick);
             cycleMs.push_back(t.nsecsElapsed() / 1e6);
             cycleCpu.push_back(threadCpuMs() - cpu0);
+            // Every cycle is to be a whole pickup, not a "did not print".
+            if (library->prints.size() != reportsPerCycle)
+                throw StationError(QStringLiteral("a cycle printed %1 reports instead of %2")
+                                       .arg(library->prints.size())
+                                       .arg(reportsPerCycle));
+            const QList<ClaimingReportLibrary::Print> printed = library->prints;
             double cpu = 0;
             aloneMs.push_back(replay(db.DBHis, sent, &cpu));
             aloneCpu.push_back(cpu);
+            // The replay claimed the same reports again: both claims go back before the next
+            // cycle, so each finds the reports as the first did.
+            library->prints += printed;
+            library->giveBackAll();
         }
         const double c = median(cycleMs);
         const double a = median(aloneMs);
         const double cc = median(cycleCpu);
         const double ac = median(aloneCpu);
         out << kiosk.objectName() << " on " << path << ": " << rows << " request rows, today "
-            << today << ", patient " << patient << ", " << library->calls
+            << today << ", patient " << patient << ", " << reportsPerCycle
             << " reports printed per cycle\n"
             << "cycles: " << reps << ", statements per cycle: " << statements << "\n"
             << "median wall time: cycle " << QString::number(c, 'f', 2)

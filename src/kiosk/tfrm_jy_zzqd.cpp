@@ -4,6 +4,7 @@
 #include "database/tfrm_db.h"
 #include "kiosk/kiosk_pictures.h"
 #include "kiosk/kiosk_widgets.h"
+#include "kiosk/report_policy.h"
 #include "platform/text_utils.h"
 
 #include <QDir>
@@ -51,13 +52,13 @@ const KeyPlace kKeyPlaces[] = {
 } // namespace
 
 TfrmJY_ZZQD::TfrmJY_ZZQD(Station& station, TfrmDB& db, KioskServices services, QWidget* parent)
-    : TfrmJY_ZZQD(station, db, std::move(services), Variant{}, parent) {}
+    : TfrmJY_ZZQD(station, db, std::move(services), std::make_unique<ReportPolicy>(), parent) {}
 
 TfrmJY_ZZQD::TfrmJY_ZZQD(Station& station, TfrmDB& db, KioskServices services,
-                         const Variant& variant, QWidget* parent)
-    : QWidget(parent), m_variant(variant), m_station(station), m_db(db),
-      m_services(std::move(services)), m_queries(db.DBHis) {
-    setObjectName(m_variant.name);
+                         std::unique_ptr<PickupPolicy> policy, QWidget* parent)
+    : QWidget(parent), m_station(station),
+      m_cycle(station, db, *this, std::move(services), std::move(policy)) {
+    setObjectName(QStringLiteral("frmJY_ZZQD"));
     setWindowTitle(QStringLiteral("自助取单"));
     // No caption, system menu, sizing frame or minimise and maximise boxes.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -131,12 +132,12 @@ void TfrmJY_ZZQD::buildControls() {
     pnlPrintInfo->resize(520, 330);
     pnlPrintInfo->hide();
 
-    if (m_variant.keypad)
+    if (m_cycle.policy().takesBarcodes())
         buildKeypad();
 
     tmrReadICK = new QTimer(this);
     tmrReadICK->setObjectName(QStringLiteral("tmrReadICK"));
-    tmrReadICK->setInterval(m_variant.pollingMs);
+    tmrReadICK->setInterval(m_cycle.policy().pollingMs());
     connect(tmrReadICK, &QTimer::timeout, this, &TfrmJY_ZZQD::tmrReadICKTimer);
     tmrClearInfo = new QTimer(this);
     tmrClearInfo->setObjectName(QStringLiteral("tmrClearInfo"));
@@ -168,26 +169,16 @@ void TfrmJY_ZZQD::buildKeypad() {
     pnlTXMQD->hide();
 }
 
-int TfrmJY_ZZQD::messagePauseMs() const {
-    // BLXXSJ holds digits only (checked when it was read); a count too long for a timer is
-    // held to the longest pause one can make.
-    bool ok = false;
-    const qlonglong seconds = m_station.kiosk.BLXXSJ.toLongLong(&ok);
-    if (!ok)
-        return std::numeric_limits<int>::max();
-    return int(qMin<qlonglong>(seconds * 1000, std::numeric_limits<int>::max()));
-}
-
 void TfrmJY_ZZQD::FormCreate() {
     DeleteErrorLogs();
-    if (m_variant.keypad && UpperAscii(TrimText(m_station.kiosk.SFYTMQD)) == QLatin1String("Y")) {
+    if (pnlTXMQD && UpperAscii(TrimText(m_station.kiosk.SFYTMQD)) == QLatin1String("Y")) {
         pnlTXMQD->show();
         // Only the barcode line shows: by scanner or by typing.
         m_keypadCut = m_station.kiosk.SFQYNJP == QLatin1String("N");
         if (m_keypadCut)
             pnlTXMQD->resize(273, 55);
     }
-    tmrClearInfo->setInterval(messagePauseMs());
+    tmrClearInfo->setInterval(m_cycle.messagePauseMs());
     if (m_station.kiosk.SFZDDK == QLatin1String("Y"))
         tmrReadICK->start();
     else
@@ -202,12 +193,8 @@ void TfrmJY_ZZQD::showEvent(QShowEvent* event) {
     // The first message pauses the window: let it appear first.
     QTimer::singleShot(0, this, [this] {
         FormShow();
-        checkLookupSettings();
+        m_cycle.checkLookupSettings();
     });
-}
-
-QString TfrmJY_ZZQD::SettingsFaultText() {
-    return QStringLiteral("本机设置有误，暂停自助取单，\r\n请到检验科窗口领取报告！");
 }
 
 void TfrmJY_ZZQD::FormShow() {
@@ -335,7 +322,8 @@ void TfrmJY_ZZQD::ShowKioskMessage(const QString& number) {
         lblInfo->setText(QStringLiteral("不存在该条码号，请核对..."));
         break;
     case 5:
-        lblInfo->setText(QStringLiteral("你有") + QString::number(m_queries.qry1.recordCount()) +
+        lblInfo->setText(QStringLiteral("你有") +
+                         QString::number(m_cycle.queries().qry1.recordCount()) +
                          QStringLiteral("份报告还没有出报告,请稍候再打......"));
         break;
     case 6:
@@ -358,7 +346,7 @@ void TfrmJY_ZZQD::ShowKioskMessage(const QString& number) {
         break;
     }
     lblInfo->repaint();
-    m_station.sleeper->sleep(messagePauseMs());
+    m_station.sleeper->sleep(m_cycle.messagePauseMs());
     lblInfo->clear();
     tmrClearInfo->stop();
 }
@@ -386,7 +374,7 @@ void TfrmJY_ZZQD::img5MouseMove() {
 }
 
 void TfrmJY_ZZQD::img2Click() {
-    LastPatientId.clear();
+    m_cycle.LastPatientId.clear();
 }
 
 void TfrmJY_ZZQD::img3Click() {
@@ -412,6 +400,12 @@ void TfrmJY_ZZQD::btnTXMClick() {
     FindReportsByBarcode();
 }
 
-CardRoute TfrmJY_ZZQD::route() const {
-    return CardRouteOf(m_station.kiosk.JYJK);
+void TfrmJY_ZZQD::ShowPrintFailure(int reports, int receipts) {
+    ClearTickCount = 0;
+    tmrClearInfo->stop();
+    lblInfo->setText(PrintFailureText(reports, receipts));
+    lblDY->clear();
+    lblInfo->repaint();
+    m_station.sleeper->sleep(m_cycle.messagePauseMs());
+    lblInfo->clear();
 }

@@ -1,6 +1,7 @@
 #include "kiosk/tfrm_jy_zzqdnp.h"
 
 #include "core/station.h"
+#include "core/station_error.h"
 #include "database/tfrm_db.h"
 #include "kiosk/item_status_pictures.h"
 #include "kiosk/kiosk_widgets.h"
@@ -31,8 +32,10 @@ const QString crlf = QStringLiteral("\r\n");
 } // namespace
 
 TfrmJY_ZZQDNP::TfrmJY_ZZQDNP(Station& station, TfrmDB& db, KioskServices services, QWidget* parent)
-    : TfrmJY_ZZQD(station, db, std::move(services), itemStatusVariant(), parent),
-      qryJYXMXX(db.DBHis) {
+    : TfrmJY_ZZQD(station, db, std::move(services), std::make_unique<ItemStatusPolicy>(db.DBHis),
+                  parent),
+      m_itemStatus(static_cast<ItemStatusPolicy&>(m_cycle.policy())) {
+    setObjectName(QStringLiteral("frmJY_ZZQDNP"));
     // No touch trigger: the read-card picture and its frame never show.
     shp1->hide();
     img5->hide();
@@ -40,17 +43,6 @@ TfrmJY_ZZQDNP::TfrmJY_ZZQDNP(Station& station, TfrmDB& db, KioskServices service
 }
 
 TfrmJY_ZZQDNP::~TfrmJY_ZZQDNP() = default;
-
-TfrmJY_ZZQD::Variant TfrmJY_ZZQDNP::itemStatusVariant() {
-    Variant variant;
-    variant.name = QStringLiteral("frmJY_ZZQDNP");
-    variant.keypad = false;
-    variant.readCardPicture = false;
-    variant.pollingMs = 500;
-    variant.alwaysResumePolling = true;
-    variant.cardReading = CardReadingStyle::itemStatusKiosk;
-    return variant;
-}
 
 void TfrmJY_ZZQDNP::buildItemStatusControls() {
     RzPanel1 = new QFrame(this);
@@ -253,11 +245,6 @@ void TfrmJY_ZZQDNP::FormShow() {
     ShowKioskMessage(QStringLiteral("0"));
 }
 
-CardRoute TfrmJY_ZZQDNP::route() const {
-    // No external-register route here: "TO_ZHIYHIS" reads IC cards like any other value.
-    return m_station.kiosk.JYJK == QLatin1String("TOHIS") ? CardRoute::magnetic : CardRoute::icCard;
-}
-
 void TfrmJY_ZZQDNP::showInfo(const QString& text) {
     lblInfo->setText(text);
     fitInfoFont();
@@ -274,10 +261,21 @@ void TfrmJY_ZZQDNP::clearPatientScreen() {
     edtSex->clear();
 }
 
-void TfrmJY_ZZQDNP::blankScreen() {
+void TfrmJY_ZZQDNP::clearMessage() {
     LblTSXX->hide();
     lblInfo->clear();
-    RzPanel1->hide();
+}
+
+void TfrmJY_ZZQDNP::showPrintFailure(int reports, int receipts) {
+    showInfo(PrintFailureText(reports, receipts));
+}
+
+void TfrmJY_ZZQDNP::setItemListShown(bool shown) {
+    RzPanel1->setVisible(shown);
+}
+
+void TfrmJY_ZZQDNP::setReadingCard(bool) {
+    // No read-card picture here.
 }
 
 void TfrmJY_ZZQDNP::ShowKioskMessage(const QString& number) {
@@ -286,7 +284,7 @@ void TfrmJY_ZZQDNP::ShowKioskMessage(const QString& number) {
     if (number == QLatin1String("0")) {
         clearPatientScreen();
     } else if (number == QLatin1String("4")) {
-        showInfo(PrintedFlag == QLatin1String("1")
+        showInfo(m_itemStatus.PrintedFlag == QLatin1String("1")
                      ? QStringLiteral("已打印过报告，") + crlf + QStringLiteral("请取卡...")
                      : QStringLiteral("无报告可以打印，") + crlf +
                            QStringLiteral("如有疑问请询问前台或检验科..."));
@@ -298,7 +296,7 @@ void TfrmJY_ZZQDNP::ShowKioskMessage(const QString& number) {
 }
 
 void TfrmJY_ZZQDNP::ShowPickupPrompt(const QString& number) {
-    const QString reports = QString::number(m_reportsShown);
+    const QString reports = QString::number(m_itemStatus.reportsShown());
     const QString done = QStringLiteral("操作完成、请取卡,谢谢您的使用！");
     if (number == QLatin1String("0")) {
         showInfo(QStringLiteral("您有") + reports + QStringLiteral("份报告单正在打印、请稍等。"));
@@ -311,7 +309,7 @@ void TfrmJY_ZZQDNP::ShowPickupPrompt(const QString& number) {
     } else if (number == QLatin1String("5")) {
         showInfo(QStringLiteral("对不起！您没有检验项目,请取卡！"));
     } else if (number == QLatin1String("6")) {
-        showInfo(PrintedFlag == QLatin1String("1")
+        showInfo(m_itemStatus.PrintedFlag == QLatin1String("1")
                      ? done
                      : QStringLiteral("无报告可以打印或者已打印过，") + crlf +
                            QStringLiteral("如有疑问请询问前台或检验科。") + crlf +
@@ -339,20 +337,20 @@ void TfrmJY_ZZQDNP::DBGridEh1GetCellParams(const QString& jgzt00, QColor& backgr
     }
 }
 
-void TfrmJY_ZZQDNP::showItemList() {
+void TfrmJY_ZZQDNP::showItemList(Query& items) {
     DBGridEh1->setRowCount(0);
-    if (!qryJYXMXX.isOpen())
+    if (!items.isOpen())
         return;
     const QStringList columns = {QStringLiteral("BRXM00"), QStringLiteral("ZLXMJC"),
                                  QStringLiteral("JYXMZT")};
     const QColor gridColour = DBGridEh1->palette().color(QPalette::Base);
-    DBGridEh1->setRowCount(qryJYXMXX.recordCount());
+    DBGridEh1->setRowCount(items.recordCount());
     int row = 0;
-    for (qryJYXMXX.first(); !qryJYXMXX.eof(); qryJYXMXX.next(), ++row) {
+    for (items.first(); !items.eof(); items.next(), ++row) {
         QColor background = gridColour;
         try {
-            DBGridEh1GetCellParams(qryJYXMXX.asText(QStringLiteral("jgzt00")), background);
-        } catch (const std::exception&) {
+            DBGridEh1GetCellParams(items.asText(QStringLiteral("jgzt00")), background);
+        } catch (const StationError&) {
             // A row whose status cannot be read keeps the grid's colour.
         }
         // Text that reads on its background from a step away.
@@ -362,8 +360,9 @@ void TfrmJY_ZZQDNP::showItemList() {
         for (int c = 0; c < columns.size(); ++c) {
             QString value;
             try {
-                value = qryJYXMXX.asText(columns[c]);
-            } catch (const std::exception&) {
+                value = items.asText(columns[c]);
+            } catch (const StationError&) {
+                // A column the list lacks shows empty.
             }
             auto* item = new QTableWidgetItem(value);
             item->setTextAlignment(Qt::AlignCenter);
@@ -372,7 +371,7 @@ void TfrmJY_ZZQDNP::showItemList() {
             DBGridEh1->setItem(row, c, item);
         }
     }
-    qryJYXMXX.first();
+    items.first();
     DBGridEh1->resizeRowsToContents();
     // A blocking pause may follow at once: the patient sees the fresh statuses now.
     if (RzPanel1->isVisible())

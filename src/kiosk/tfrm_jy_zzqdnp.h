@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/query.h"
+#include "kiosk/item_status_policy.h"
 #include "kiosk/tfrm_jy_zzqd.h"
 
 #include <QColor>
@@ -13,9 +13,8 @@ class QTableWidget;
 // and then keeps asking the patient to take the card. It has no keypad, no read-card picture
 // and no spoken count, and its messages stay until the next one replaces them (no pauses).
 //
-// The card cycle (polling stopped, the lookup, clean-up, polling resumed) is the plain kiosk's;
-// this window brings its own lookup, printing, messages and what a tick or Enter does with the
-// lookup's outcome.
+// The window is the plain kiosk's with its own places, list and wording; its pickup cycle runs
+// with the ItemStatusPolicy, which decides the lookup, the printing and the prompts.
 class TfrmJY_ZZQDNP : public TfrmJY_ZZQD {
     Q_OBJECT
 public:
@@ -35,37 +34,33 @@ public:
 
     void FormShow() override;
     // This window's own table ("0", "4", "6", "7"); no pause.
-    void ShowKioskMessage(const QString& number) override;
+    void ShowKioskMessage(const QString& number);
     // The prompts of a pickup ("0", "1", "3" ... "6"); no pause.
     void ShowPickupPrompt(const QString& number);
-
-    bool FindReportsByCard() override;
-    void PrintReports() override;
-    CardRoute route() const override;
 
     // The background of a list row by the first character of its status: blue in the
     // laboratory ("1", "2", "4", "5"), yellow printable ("6"), red printed ("8", "9"); any other
     // status leaves `background` as it is.
     void DBGridEh1GetCellParams(const QString& jgzt00, QColor& background) const;
 
-    Query qryJYXMXX;
-
-    // "0" or "1", as the cycle sets them.
-    QString CardReadFlag = QStringLiteral("0");
-    QString NewPatientFlag = QStringLiteral("1");
-    QString ItemsFlag = QStringLiteral("0");
-    QString PrintedFlag = QStringLiteral("0");
+    // The pickup's state (the flags, the item list).
+    ItemStatusPolicy& itemStatus() { return m_itemStatus; }
 
 protected:
     void placeControls() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void runCardLookupAndPrint(CycleTrigger trigger) override;
-    void checkLookupSettings() override;
-    void showStandingText(const QString& text) override;
+
+    // The screen of the pickup cycle, where it differs from the plain kiosk's.
+    void showMessage(const QString& number) override { ShowKioskMessage(number); }
+    void showPrompt(const QString& number) override { ShowPickupPrompt(number); }
+    void clearMessage() override;
+    void showStandingText(const QString& text) override { showInfo(text); }
+    void showPrintFailure(int reports, int receipts) override;
+    void setItemListShown(bool shown) override;
+    void showItemList(Query& items) override;
+    void setReadingCard(bool reading) override;
 
 private:
-    // What this window changes in the plain kiosk it is built on.
-    static Variant itemStatusVariant();
     void buildItemStatusControls();
     // Places the list's title, grid and legend inside RzPanel1 with the type scale `s`.
     void placeItemList(double s);
@@ -75,24 +70,8 @@ private:
     // Shows a text in the message line with the prompt caption, or empties both.
     void showInfo(const QString& text);
     void clearPatientScreen();
-    // Hides LblTSXX and the list and empties the message line (a tick or Enter without a card).
-    void blankScreen();
-    // Closes and opens the list, qry_BGD and qry1 again, and shows the list's fresh rows.
-    void reopenListAndReports();
-    // Fills DBGridEh1 from qryJYXMXX and paints it at once (a pause may follow).
-    void showItemList();
-    // The printing of this cycle: receipts and reports, then the pauses and prompts.
-    void printForInsertion(bool enter);
 
-    // Whom the queries were last prepared for, completely (empty after a lookup that failed
-    // half-way): the same card shortcut is only sound for that patient.
-    QString m_lookupDoneFor;
-    // The patient this card insertion has printed for: a card left in the reader is asked to be
-    // taken, never printed again, until a tick finds the reader without it.
-    QString m_printedThisInsertion;
-    // The number of reports the printing prompts speak of (distinct reports, not rows).
-    int m_reportsShown = 0;
-    bool m_printFailed = false;
+    ItemStatusPolicy& m_itemStatus;
     // The message text the line's type was last fitted to.
     QString m_fittedText;
 

@@ -210,7 +210,7 @@ void TestItemStatusWindow::printableReportsPrintOnceThenTakeCard() {
     QCOMPARE(fx->pauses[1].text, prompt::printed(3));
     QCOMPARE(fx->pauses[2].text, prompt::takeCard);
     QVERIFY(captionShown());
-    QCOMPARE(window().PrintedFlag, QStringLiteral("1"));
+    QCOMPARE(window().itemStatus().PrintedFlag, QStringLiteral("1"));
     QCOMPARE(fx->child<QLineEdit>("edtName")->text(), QStringLiteral("张伟"));
     QVERIFY(fx->child<QWidget>("pnlPrintInfo")->isHidden());
     QVERIFY(fx->pollingActive());
@@ -240,7 +240,7 @@ void TestItemStatusWindow::cardLeftInAndTakenOut() {
     // but this insertion has printed: the card is asked for, nothing prints again, no pause.
     fx->clearRecords();
     tick();
-    QCOMPARE(window().NewPatientFlag, QStringLiteral("0"));
+    QCOMPARE(window().itemStatus().NewPatientFlag, QStringLiteral("0"));
     QCOMPARE(fx->sent(kiosk_statements::kOutpatientItemCount), 0);
     QCOMPARE(fx->library->calls.size(), 0);
     QVERIFY(pauseLengths().isEmpty());
@@ -256,7 +256,7 @@ void TestItemStatusWindow::cardLeftInAndTakenOut() {
     QVERIFY(listShown());
     QCOMPARE(grid()->item(0, 2)->text(), QStringLiteral("检验中"));
     QCOMPARE(grid()->item(1, 2)->text(), QStringLiteral("已打印"));
-    QCOMPARE(window().PrintedFlag, QStringLiteral("1"));
+    QCOMPARE(window().itemStatus().PrintedFlag, QStringLiteral("1"));
     QCOMPARE(info(), prompt::takeCard);
     QVERIFY(captionShown());
 
@@ -267,7 +267,7 @@ void TestItemStatusWindow::cardLeftInAndTakenOut() {
     QVERIFY(!captionShown());
     QCOMPARE(info(), QString());
     QVERIFY(fx->pollingActive());
-    QCOMPARE(window().CardReadFlag, QStringLiteral("0"));
+    QCOMPARE(window().itemStatus().CardReadFlag, QStringLiteral("0"));
 
     // Put back: a new insertion, and the two reports still under the limit of 2 print again.
     KioskSite::putIcCard(kZhangWeiCard);
@@ -307,10 +307,10 @@ void TestItemStatusWindow::forgottenPatientIsLookedUpAgain() {
     QCOMPARE(fx->sent(kiosk_statements::kOutpatientItemCount), 0);
     // img2 forgets the patient: the same card is looked up in full.
     QTest::mouseClick(fx->child<QWidget>("img2"), Qt::LeftButton);
-    QCOMPARE(window().LastPatientId, QString());
+    QCOMPARE(window().cycle().LastPatientId, QString());
     tick();
     QCOMPARE(fx->sent(kiosk_statements::kOutpatientItemCount), 1);
-    QCOMPARE(window().NewPatientFlag, QStringLiteral("1"));
+    QCOMPARE(window().itemStatus().NewPatientFlag, QStringLiteral("1"));
     QCOMPARE(info(), prompt::nothingPrintable);
 }
 
@@ -399,13 +399,13 @@ void TestItemStatusWindow::listPaintsEachStatus() {
     QCOMPARE(grid()->item(2, 1)->foreground().color(), QColor(Qt::white));
 
     // A list whose rows carry statuses "0" and "3" keeps the grid's colour for them.
-    window().qryJYXMXX.close();
-    window().qryJYXMXX.clear();
-    window().qryJYXMXX.add(QStringLiteral(
+    window().itemStatus().qryJYXMXX.close();
+    window().itemStatus().qryJYXMXX.clear();
+    window().itemStatus().qryJYXMXX.add(QStringLiteral(
         "select '张伟' brxm00, '血常规' zlxmjc, '' JYXMZT, '0' jgzt00 from dual union all "
         "select '张伟', '尿常规', '', '3' from dual union all "
         "select '张伟', '肝功能', '可打印', '6' from dual"));
-    window().qryJYXMXX.open();
+    window().itemStatus().qryJYXMXX.open();
     window().tmrReadICKTimer(); // same card: the list is re-opened and painted again
     const QColor base = grid()->palette().color(QPalette::Base);
     QCOMPARE(paintedColour(0), base);
@@ -436,16 +436,16 @@ void TestItemStatusWindow::enterDifferences() {
     enter();
     QVERIFY(listShown());
     QCOMPARE(info(), prompt::noReport);
-    QCOMPARE(window().PrintedFlag, QStringLiteral("0"));
+    QCOMPARE(window().itemStatus().PrintedFlag, QStringLiteral("0"));
 
     // After a pickup the same text says the reports were printed.
     KioskSite::putIcCard(kZhangWeiCard);
     enter();
-    QCOMPARE(window().PrintedFlag, QStringLiteral("1"));
+    QCOMPARE(window().itemStatus().PrintedFlag, QStringLiteral("1"));
     enter(); // two reports under the limit print again
     enter();
     QCOMPARE(info(), prompt::alreadyPrinted);
-    QCOMPARE(window().PrintedFlag, QStringLiteral("0"));
+    QCOMPARE(window().itemStatus().PrintedFlag, QStringLiteral("0"));
 
     // No items on the list: blank instead of prompt 5.
     KioskSite::putIcCard(kMaChaoCard);
@@ -493,7 +493,7 @@ void TestItemStatusWindow::magneticRoute() {
     QCOMPARE(fx->value(QStringLiteral("select count(*) from JY_YW0000")), rowsBefore);
     QVERIFY(fx->station.recordedDialogs()->boxes.isEmpty());
     // The magnetic route keeps no patient for the same-card shortcut.
-    QCOMPARE(window().LastPatientId, QString());
+    QCOMPARE(window().cycle().LastPatientId, QString());
 }
 
 void TestItemStatusWindow::printerRefusesTheJob() {

@@ -217,7 +217,7 @@ void TestKioskWindow::icCardPickupPrintsEveryReport() {
     QVERIFY(fx->child<QWidget>("img5")->isVisible());
     QVERIFY(fx->pollingActive());
     QCOMPARE(fx->child<QLabel>("lblInfo")->text(), QString());
-    QCOMPARE(kiosk().LastPatientId, QStringLiteral("20000001"));
+    QCOMPARE(kiosk().cycle().LastPatientId, QStringLiteral("20000001"));
 
     // The database: each printed report counted once and marked printed.
     QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("18"));
@@ -261,7 +261,7 @@ void TestKioskWindow::sameCardAgainThenForgotten() {
 
     // img2 forgets the patient: the next read looks the patient up in full.
     QTest::mouseClick(fx->child<QWidget>("img2"), Qt::LeftButton);
-    QCOMPARE(kiosk().LastPatientId, QString());
+    QCOMPARE(kiosk().cycle().LastPatientId, QString());
     fx->clearRecords();
     tick();
     QCOMPARE(fx->sent(kiosk_statements::kPatientDetails), 1);
@@ -431,7 +431,7 @@ void TestKioskWindow::swipeRoutes() {
             QVERIFY2(!sql.contains(inner), qPrintable(sql));
     }
     // The swipe routes never remember the patient.
-    QCOMPARE(kiosk().LastPatientId, QString());
+    QCOMPARE(kiosk().cycle().LastPatientId, QString());
 }
 
 void TestKioskWindow::barcodeKeypad() {
@@ -457,7 +457,7 @@ void TestKioskWindow::barcodeKeypad() {
     QVERIFY(!field->isReadOnly());
     QVERIFY(fx->pollingActive());
     // The barcode lookup does not touch the card patient.
-    QCOMPARE(kiosk().LastPatientId, QString());
+    QCOMPARE(kiosk().cycle().LastPatientId, QString());
     QCOMPARE(fx->child<QLineEdit>("edtName")->text(), QString());
 }
 

@@ -6,7 +6,7 @@
 #include "../screens_common.h"
 #include "cards/card_reader_library.h"
 #include "kiosk/tfrm_jy_zzqdnp.h"
-#include "support/counting_report_library.h"
+#include "support/claiming_report_library.h"
 #include "support/demo_folder.h"
 #include "support/simulated_card_reader.h"
 
@@ -36,7 +36,7 @@ bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
 
     station.cardReader = reader.library;
     configureOneSimulatedReader(station, *db);
-    station.reportLibrary = std::make_shared<CountingReportLibrary>();
+    station.reportLibrary = std::make_shared<ClaimingReportLibrary>();
     station.kiosk.ZZQDSFNPFS = QStringLiteral("Y");
     station.kiosk.SFZDDK = QStringLiteral("N"); // the pictures are taken between the ticks
     station.kiosk.BGQJTYX = QStringLiteral("0");
