@@ -31,7 +31,7 @@ QString decodeLayoutText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(body);
     if (utf8.hasError())
-        text = fromGbk(body);
+        text = FromGbk(body);
     static const QRegularExpression declaration(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
     text.remove(declaration);
     return text;

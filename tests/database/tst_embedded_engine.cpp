@@ -3,8 +3,8 @@
 #include "database/query.h"
 #include "database/sqlite_engine.h"
 #include "database/statement_log.h"
-#include "db_test_support.h"
 #include "startup/startup_statements.h"
+#include "support/test_database.h"
 #include "test_support.h"
 
 #include <QtTest>
