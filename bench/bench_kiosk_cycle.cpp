@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
             DemoDatabaseOptions options;
             options.keys = station.keys;
             options.volume.requestRows = parser.value(rowsOption).toLongLong();
-            buildDemoDatabase(path, options);
+            BuildDemoDatabase(path, options);
         }
 
         // The database's today, and a patient of today with printable reports and a valid
@@ -152,7 +152,7 @@ int main(int argc, char* argv[]) {
 
         TfrmDB db(station, folder.path());
         db.Timer1.stop();
-        openDemoMainConnection(db.DBHis, path, station.keys);
+        OpenDemoMainConnection(db.DBHis, path, station.keys);
         configureOneSimulatedReader(station, db);
 
         std::unique_ptr<TfrmJY_ZZQD> window;

@@ -101,9 +101,9 @@ public:
         m_session.clock = clock;
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY,
                             nullptr) != SQLITE_OK ||
-            !registerOracleFunctions(m_db, &m_session))
+            !RegisterOracleFunctions(m_db, &m_session))
             throw StationError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        registerHospitalFunctions(m_db, clock);
+        RegisterHospitalFunctions(m_db, clock);
     }
     ~DirectConnection() { sqlite3_close(m_db); }
     DirectConnection(const DirectConnection&) = delete;
@@ -123,7 +123,7 @@ private:
 class DirectStatement {
 public:
     DirectStatement(sqlite3* db, const QString& oracleSql) : m_db(db) {
-        const QByteArray text = adaptOracleSql(oracleSql).text.toUtf8();
+        const QByteArray text = AdaptOracleSql(oracleSql).text.toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
             throw StationError(QString::fromUtf8(sqlite3_errmsg(db)));
     }
@@ -206,7 +206,7 @@ int main(int argc, char* argv[]) {
             options.volume.requestRows = wantRows;
             QElapsedTimer timer;
             timer.start();
-            const DemoDatabaseSummary summary = buildDemoDatabase(path, options);
+            const DemoDatabaseSummary summary = BuildDemoDatabase(path, options);
             const VolumeReport& v = summary.volume;
             out << "built in " << QString::number(timer.elapsed() / 1000.0, 'f', 1)
                 << " s: " << v.rowsWritten() << " rows in "
@@ -265,7 +265,7 @@ int main(int argc, char* argv[]) {
         const QDate day = QDate::fromString(today, u"yyyyMMdd");
         const auto clock = [day] { return QDateTime(day, QTime(10, 0)); };
         his.setClock(clock);
-        openDemoMainConnection(his, path, keys);
+        OpenDemoMainConnection(his, path, keys);
         DirectConnection directConnection(path, clock);
         StatementLog::instance().setCapacity(1000);
 

@@ -73,9 +73,9 @@ int main(int argc, char* argv[]) {
     DemoDatabaseOptions options;
     options.keys = StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
     options.volume.requestRows = parser.value("rows").toLongLong();
-    buildDemoDatabase(dbPath, options);
+    BuildDemoDatabase(dbPath, options);
     Connection his(QStringLiteral("His_DB"), dir.path());
-    openDemoMainConnection(his, dbPath, options.keys);
+    OpenDemoMainConnection(his, dbPath, options.keys);
 
     QString runDate = parser.value("run-date");
     QString specimen = parser.value("specimen");

@@ -30,7 +30,7 @@ void demoDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // Rows of a tab-separated seed file: lines starting with "#" and blank lines are skipped, the
 // first other line names the columns, an empty cell is a null text.
 QList<QHash<QString, QString>> readTsv(const QString& name) {
-    const QList<QByteArray> lines = demoResource(name).split('\n');
+    const QList<QByteArray> lines = DemoResource(name).split('\n');
     QStringList header;
     QList<QHash<QString, QString>> rows;
     for (QByteArray line : lines) {
@@ -67,7 +67,7 @@ void insertAccount(SqliteDb& db, const QString& user, const QString& password) {
     const QString salt = randomText(32, "0123456789abcdef");
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(salt.toLatin1());
-    hash.addData(toGbk(password));
+    hash.addData(ToGbk(password));
     SqliteStatement insert(
         db, "INSERT INTO DB_ACCOUNTS (USER_NAME, SALT, PASSWORD_HASH) VALUES (?1, ?2, ?3)");
     insert.bind(1, user.toUpper());
@@ -86,7 +86,7 @@ int insertStaff(SqliteDb& db, const StationKeys& keys, const PasswordKeys& passw
     for (const auto& row : readTsv(QStringLiteral("seed/staff.tsv"))) {
         const qint32 number = row.value(QStringLiteral("YGBH00")).toInt();
         const QString form = row.value(QStringLiteral("FORM"));
-        const QByteArray password = toGbk(row.value(QStringLiteral("PASSWORD")));
+        const QByteArray password = ToGbk(row.value(QStringLiteral("PASSWORD")));
         QString digest;
         QString oldForm;
         if (form == QLatin1String("digest")) {
@@ -120,7 +120,7 @@ int insertStaff(SqliteDb& db, const StationKeys& keys, const PasswordKeys& passw
             card.bind(4, QStringLiteral("YG%1").arg(number));
             card.bind(5, cardPassword.isEmpty() ? QString()
                                                 : QString::fromLatin1(ScrambleOldPassword(
-                                                      toGbk(cardPassword), passwordKeys)));
+                                                      ToGbk(cardPassword), passwordKeys)));
             card.run();
         }
         ++count;
@@ -143,12 +143,12 @@ void insertAccounts(SqliteDb& db, const StationKeys& keys, const PasswordKeys& p
         QString password = row.value(QStringLiteral("PASSWORD"));
         if (password.isEmpty())
             password = randomText(12, "abcdefghijkmnpqrstuvwxyz23456789");
-        const QByteArray pair = ScramblePair(toGbk(hospital), toGbk(password), passwordKeys);
+        const QByteArray pair = ScramblePair(ToGbk(hospital), ToGbk(password), passwordKeys);
         if (pair.isEmpty())
             throw StationError(
                 QStringLiteral("seed/accounts.tsv：医院编号 %1 超过8个字符").arg(hospital));
         dbms.bind(1, user);
-        dbms.bind(2, QString::fromLatin1(ScrambleOldPassword(toGbk(password), passwordKeys)));
+        dbms.bind(2, QString::fromLatin1(ScrambleOldPassword(ToGbk(password), passwordKeys)));
         dbms.bind(3, QString::fromLatin1(pair));
         dbms.bind(4, QStringLiteral("检验系统数据库用户"));
         dbms.run();
@@ -171,14 +171,14 @@ void removeDatabaseFiles(const QString& path) {
 
 } // namespace
 
-QByteArray demoResource(const QString& name) {
+QByteArray DemoResource(const QString& name) {
     QFile file(QStringLiteral(":/demo/") + name);
     if (!file.open(QIODevice::ReadOnly))
         throw StationError(QStringLiteral("找不到演示数据文件 %1").arg(name));
     return file.readAll();
 }
 
-QString demoSchemaPassword(const QString& path, const StationKeys& keys, const QString& user) {
+QString DemoSchemaPassword(const QString& path, const StationKeys& keys, const QString& user) {
     const PasswordKeys passwordKeys = PasswordKeys::fromStationKeys(keys);
     SqliteDb db(path);
     SqliteStatement row(db, "SELECT SJKKL0, SJKMM0 FROM XT_DBMS00 WHERE SYZT00 = '1' AND "
@@ -190,17 +190,17 @@ QString demoSchemaPassword(const QString& path, const StationKeys& keys, const Q
     const QByteArray old = row.text(1).trimmed().toLatin1();
     row.reset();
     if (!pair.isEmpty())
-        return fromGbk(UnscramblePair(pair, passwordKeys).second);
-    return fromGbk(UnscrambleOldPassword(old, passwordKeys));
+        return FromGbk(UnscramblePair(pair, passwordKeys).second);
+    return FromGbk(UnscrambleOldPassword(old, passwordKeys));
 }
 
-QStringList demoSeedScripts() {
+QStringList DemoSeedScripts() {
     return {QStringLiteral("seed/reference.sql"), QStringLiteral("seed/patients.sql"),
             QStringLiteral("seed/requests.sql"), QStringLiteral("seed/results.sql"),
             QStringLiteral("seed/microbiology.sql")};
 }
 
-QStringList demoStationObjects() {
+QStringList DemoStationObjects() {
     return {QStringLiteral("JY_YW0000"),     QStringLiteral("VW_JY_YW0000"),
             QStringLiteral("BM_BRXXB0"),     QStringLiteral("BM_YGBM00"),
             QStringLiteral("BM_ZLZD00"),     QStringLiteral("IC_YHXX00"),
@@ -215,7 +215,7 @@ QStringList demoStationObjects() {
             QStringLiteral("ORA_SEQUENCES"), QStringLiteral("DB_ACCOUNTS")};
 }
 
-DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOptions& options) {
+DemoDatabaseSummary BuildDemoDatabase(const QString& path, const DemoDatabaseOptions& options) {
     const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
     const PasswordKeys passwordKeys = PasswordKeys::fromStationKeys(options.keys);
     const QString building = path + QStringLiteral(".building");
@@ -228,19 +228,19 @@ DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOpt
         db.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
         sqlite3_create_function_v2(db.handle(), "DEMO_DAY", 1, SQLITE_UTF8,
                                    const_cast<QDate*>(&today), demoDay, nullptr, nullptr, nullptr);
-        registerHospitalFunctions(db.handle(), [today] { return QDateTime(today, QTime(12, 0)); });
+        RegisterHospitalFunctions(db.handle(), [today] { return QDateTime(today, QTime(12, 0)); });
 
-        db.exec(demoResource(QStringLiteral("schema.sql")), QStringLiteral("schema.sql"));
+        db.exec(DemoResource(QStringLiteral("schema.sql")), QStringLiteral("schema.sql"));
         db.exec("BEGIN");
-        for (const QString& script : demoSeedScripts())
-            db.exec(demoResource(script), script);
+        for (const QString& script : DemoSeedScripts())
+            db.exec(DemoResource(script), script);
         summary.staff = insertStaff(db, options.keys, passwordKeys);
         insertAccounts(db, options.keys, passwordKeys, summary);
         db.exec("COMMIT");
         if (options.volume.requestRows > 0) {
             VolumeOptions volume = options.volume;
             volume.today = today;
-            summary.volume = addDemoVolume(db, volume);
+            summary.volume = AddDemoVolume(db, volume);
         }
         QElapsedTimer timer;
         timer.start();
@@ -257,10 +257,10 @@ DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOpt
     return summary;
 }
 
-void openDemoMainConnection(Connection& connection, const QString& path, const StationKeys& keys) {
-    useHospitalFunctionsOnEmbeddedConnections();
+void OpenDemoMainConnection(Connection& connection, const QString& path, const StationKeys& keys) {
+    UseHospitalFunctionsOnEmbeddedConnections();
     connection.setParam(QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + path);
     connection.setParam(QStringLiteral("USER NAME"), QStringLiteral("kx_Hospital"));
-    connection.setParam(QStringLiteral("PASSWORD"), demoSchemaPassword(path, keys));
+    connection.setParam(QStringLiteral("PASSWORD"), DemoSchemaPassword(path, keys));
     connection.open();
 }

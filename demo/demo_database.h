@@ -13,7 +13,7 @@ class Connection;
 // a file the embedded engine opens. The schema and the seed files are compiled into the
 // program as resources under ":/demo/".
 
-inline VolumeOptions noVolume() {
+inline VolumeOptions NoVolume() {
     VolumeOptions none;
     none.requestRows = 0;
     return none;
@@ -26,7 +26,7 @@ struct DemoDatabaseOptions {
     // The day the seed's relative dates count from (invalid: the computer's date).
     QDate today;
     // Volume data added on top of the seed (requestRows 0: none); its today is the above.
-    VolumeOptions volume = noVolume();
+    VolumeOptions volume = NoVolume();
 };
 
 // What a build wrote, for the tool's report.
@@ -43,24 +43,24 @@ struct DemoDatabaseSummary {
 
 // Builds the demo database into path, replacing a file there only when the build succeeded
 // (it is built beside it under another name first). Raises StationError naming the step.
-DemoDatabaseSummary buildDemoDatabase(const QString& path, const DemoDatabaseOptions& options);
+DemoDatabaseSummary BuildDemoDatabase(const QString& path, const DemoDatabaseOptions& options);
 
 // The schema account's password as the station reads it: the Second of the pair form in
 // XT_DBMS00.SJKKL0 of the row in use for user (the old form in SJKMM0 when that is empty).
 // Raises StationError.
-QString demoSchemaPassword(const QString& path, const StationKeys& keys,
+QString DemoSchemaPassword(const QString& path, const StationKeys& keys,
                            const QString& user = QStringLiteral("KX_HOSPITAL"));
 
 // Opens connection (the data module's DBHis, as the start-up leaves it) on the demo database
 // at path under the schema account. Settings made on the connection before (its clock, the
 // pass-through mode) stay. Raises StationError.
-void openDemoMainConnection(Connection& connection, const QString& path, const StationKeys& keys);
+void OpenDemoMainConnection(Connection& connection, const QString& path, const StationKeys& keys);
 
 // The seed scripts, in the order they run.
-QStringList demoSeedScripts();
+QStringList DemoSeedScripts();
 
 // The text of a resource file of the demo (":/demo/" + name), or StationError.
-QByteArray demoResource(const QString& name);
+QByteArray DemoResource(const QString& name);
 
 // Tables and views the station's statements use, as created by demo/schema.sql.
-QStringList demoStationObjects();
+QStringList DemoStationObjects();

@@ -165,7 +165,7 @@ QStringList dropIndexes(SqliteDb& db, const char* tables) {
 
 } // namespace
 
-VolumeReport addDemoVolume(SqliteDb& db, const VolumeOptions& options) {
+VolumeReport AddDemoVolume(SqliteDb& db, const VolumeOptions& options) {
     VolumeReport report;
     if (options.requestRows <= 0)
         return report;

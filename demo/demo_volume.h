@@ -37,4 +37,4 @@ struct VolumeReport {
 // and organisms with sensitivities for a third of the cultures. A third of the specimens
 // belong to the 2% of patients in chronic care, the rest are spread over everybody. The secondary
 // indexes of the filled tables are dropped for the load and rebuilt after it. Raises StationError.
-VolumeReport addDemoVolume(SqliteDb& db, const VolumeOptions& options);
+VolumeReport AddDemoVolume(SqliteDb& db, const VolumeOptions& options);

@@ -168,7 +168,7 @@ void deleteClock(void* clock) {
 
 } // namespace
 
-void registerHospitalFunctions(sqlite3* db, std::function<QDateTime()> clock) {
+void RegisterHospitalFunctions(sqlite3* db, std::function<QDateTime()> clock) {
     sqlite3_create_function_v2(db, "SF_JUDGE_RESULT_ZY", 2, SQLITE_UTF8, nullptr, judgeResultZy,
                                nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "SF_JUDGE_RESULT_JZ", 2, SQLITE_UTF8, nullptr, judgeResultJz,
@@ -179,6 +179,6 @@ void registerHospitalFunctions(sqlite3* db, std::function<QDateTime()> clock) {
                                unionItemNames, nullptr, nullptr, nullptr);
 }
 
-void useHospitalFunctionsOnEmbeddedConnections() {
-    SqliteEngine::setSiteFunctions(&registerHospitalFunctions);
+void UseHospitalFunctionsOnEmbeddedConnections() {
+    SqliteEngine::setSiteFunctions(&RegisterHospitalFunctions);
 }

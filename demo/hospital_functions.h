@@ -25,9 +25,9 @@ struct sqlite3;
 // reads JY_YW0000 and BM_ZLZD00, on the calling connection; none is deterministic (three read
 // tables, the age reads the clock). "Today" comes from clock, the source of the connection's
 // sysdate; without one (or when it gives an invalid time), from the computer's local date.
-void registerHospitalFunctions(sqlite3* db, std::function<QDateTime()> clock = {});
+void RegisterHospitalFunctions(sqlite3* db, std::function<QDateTime()> clock = {});
 
 // Has every embedded connection opened from now on register these functions (the embedded
 // engine's site-functions hook). The station, the tools and the tests that run the station on
 // the demo hospital call it before they connect.
-void useHospitalFunctionsOnEmbeddedConnections();
+void UseHospitalFunctionsOnEmbeddedConnections();

@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer timer;
     timer.start();
     try {
-        const DemoDatabaseSummary summary = buildDemoDatabase(file, options);
+        const DemoDatabaseSummary summary = BuildDemoDatabase(file, options);
         out << "built " << file << " in " << QString::number(timer.elapsed() / 1000.0, 'f', 1)
             << " s: " << summary.patients << " patients, " << summary.requestRows
             << " request rows, " << summary.staff << " staff\n"

@@ -4,6 +4,6 @@
 int main(int argc, char* argv[]) {
     // On the embedded engine the hospital's stored functions are the demo's stand-ins; an
     // Oracle server has its own.
-    useHospitalFunctionsOnEmbeddedConnections();
+    UseHospitalFunctionsOnEmbeddedConnections();
     return RunStation(argc, argv);
 }

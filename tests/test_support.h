@@ -21,7 +21,7 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 inline bool writeGbk(const QString& path, const QString& text) {
-    return writeBytes(path, toGbk(text));
+    return writeBytes(path, ToGbk(text));
 }
 
 inline QByteArray readBytes(const QString& path) {

@@ -9,7 +9,7 @@ class TfrmDB;
 // The card-kind questions of the reader configuration asked of IC_KLDM00 in the hospital
 // database, on the given query (the data module's qryGeneral). Database errors raise
 // StationError and reach the caller.
-class DatabaseCardKinds : public CardKindSource {
+class DatabaseCardKinds final : public CardKindSource {
 public:
     explicit DatabaseCardKinds(Query& query) : m_query(query) {}
     QStringList groupKinds(const QString& group) override;

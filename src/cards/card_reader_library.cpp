@@ -57,8 +57,8 @@ CardReader::Reading CardReaderLibrary::readCard(int port, const QString& model,
     char* number = numberText.data();
     char* innerNumber = innerText.data();
 
-    const QByteArray modelText = toGbk(model);
-    const QByteArray kindText = toGbk(kind);
+    const QByteArray modelText = ToGbk(model);
+    const QByteArray kindText = ToGbk(kind);
     Reading reading;
     reading.code =
         m_readCard("1", port, modelText.constData(), kindText.constData(), &number, &innerNumber);
@@ -69,11 +69,11 @@ CardReader::Reading CardReaderLibrary::readCard(int port, const QString& model,
 
 QString CardReaderLibrary::errorString(int code, const QString& model, const QString& kind) {
     requireLoaded();
-    const QByteArray modelText = toGbk(model);
-    const QByteArray kindText = toGbk(kind);
+    const QByteArray modelText = ToGbk(model);
+    const QByteArray kindText = ToGbk(kind);
     char* message = nullptr;
     m_errorString(&message, code, modelText.constData(), kindText.constData());
-    return fromGbk(ReadLibraryText(message, MaxMessageLength));
+    return FromGbk(ReadLibraryText(message, MaxMessageLength));
 }
 
 int CardReaderLibrary::version() {

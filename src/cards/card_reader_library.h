@@ -27,6 +27,8 @@ using ICK_DLL_BBH_Function = int(ICK_STDCALL*)();
 // any implementation in its place.
 class CardReader {
 public:
+    CardReader() = default;
+    Q_DISABLE_COPY_MOVE(CardReader)
     // The answer of one read.
     struct Reading {
         quint8 code = 0;        // 0 read; 23 and above no card of that kind; else a failure
@@ -52,7 +54,7 @@ public:
 // Windows, "ICK_DLL.so" elsewhere. Texts cross as zero-terminated GBK text; texts that come
 // back are read up to a bounded length, so a library that answers a null pointer or an
 // unterminated text cannot make the station read without end.
-class CardReaderLibrary : public CardReader {
+class CardReaderLibrary final : public CardReader {
 public:
     static constexpr int ZeroTextLength = 140;    // the built-in "0" text handed to ICK_DKH
     static constexpr int MaxNumberLength = 512;   // bytes read from a number pointer
@@ -60,8 +62,7 @@ public:
 
     CardReaderLibrary();
     ~CardReaderLibrary() override;
-    CardReaderLibrary(const CardReaderLibrary&) = delete;
-    CardReaderLibrary& operator=(const CardReaderLibrary&) = delete;
+    Q_DISABLE_COPY_MOVE(CardReaderLibrary)
 
     // File name of the library on this platform.
     static QString fileName();

@@ -399,7 +399,7 @@ CardReading::Turn CardReading::tryKinds(const QString& mode, bool lastReader, At
 
         try {
             requestCard(lastReader, attempt, cardKind);
-        } catch (const std::exception&) {
+        } catch (const StationError&) {
             readFailure(lastReader);
             return Turn::failed;
         }

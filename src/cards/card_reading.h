@@ -60,8 +60,9 @@ enum CardReadCode : quint8 {
 
 // One card reading for one caller: the station's settings, reader configuration and card-reader
 // library (station.cardReader), the data module's general query, and the caller's style.
-class CardReading {
+class CardReading final {
 public:
+    Q_DISABLE_COPY_MOVE(CardReading)
     CardReading(Station& station, TfrmDB& db, CardReadingOptions options = {});
 
     // Reads a card. mode "0": staff cards (kinds YGKL, then YGKL2); "1" (and any other text):

@@ -260,7 +260,7 @@ ReplyField SplitReplyLine(const QString& line, int maxValue, bool trimValue) {
 }
 
 QStringList ReplyLines(const QByteArray& bytes) {
-    const QString text = fromGbk(bytes);
+    const QString text = FromGbk(bytes);
     QStringList lines;
     qsizetype start = 0;
     const qsizetype size = text.size();

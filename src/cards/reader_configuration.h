@@ -34,7 +34,7 @@ public:
 // trailing blanks, an empty value is null (a row is in use when SYBZ00 is neither "0" nor
 // null), codes come back as stored, and groups keep the order of SYBZ00 (rows with equal
 // SYBZ00 in table order).
-class CardKindRows : public CardKindSource {
+class CardKindRows final : public CardKindSource {
 public:
     explicit CardKindRows(QList<CardKindRow> rows) : m_rows(std::move(rows)) {}
     QStringList groupKinds(const QString& group) override;

@@ -2,6 +2,8 @@
 
 #include "core/station_error.h"
 
+using namespace Qt::StringLiterals;
+
 QString ErrorText(const std::exception& error) {
     if (const auto* stationError = dynamic_cast<const StationError*>(&error))
         return stationError->message();
@@ -21,5 +23,5 @@ QString ErrorText(const std::exception_ptr& error) {
 }
 
 QString UnknownErrorText() {
-    return QStringLiteral("未知错误");
+    return u"未知错误"_s;
 }

@@ -31,7 +31,7 @@ IniFile IniFile::parse(const QByteArray& bytes) {
     IniFile ini;
     static const QByteArray utf8Bom("\xEF\xBB\xBF");
     const QString text =
-        bytes.startsWith(utf8Bom) ? QString::fromUtf8(bytes.mid(3)) : fromGbk(bytes);
+        bytes.startsWith(utf8Bom) ? QString::fromUtf8(bytes.mid(3)) : FromGbk(bytes);
 
     Section* current = nullptr;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));

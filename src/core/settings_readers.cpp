@@ -88,7 +88,7 @@ void writeTestInstallationDisclaimer(Station& station) {
                                         "否则，由此产生的一切后果由使用方自行承担，"
                                         "软件供应商不承担任何责任。\r\n");
     QSaveFile file(path);
-    const QByteArray bytes = toGbk(text);
+    const QByteArray bytes = ToGbk(text);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw StationError(QStringLiteral("无法写入文件%1：%2").arg(path, file.errorString()));
 }

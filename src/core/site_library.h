@@ -10,7 +10,7 @@ class QLibrary;
 // in the station's messages ("读卡动态连接库", "报告打印动态连接库"); every failure raises
 // StationError in those words, naming the file or the missing function. Once loaded, the
 // library stays loaded for the life of the process.
-class SiteLibrary {
+class SiteLibrary final {
 public:
     SiteLibrary();
     ~SiteLibrary();

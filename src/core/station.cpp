@@ -7,7 +7,7 @@
 Station::Station(const DialogsFactory& makeDialogs)
     : currentFolder(QDir::currentPath()), health(std::make_shared<StationHealth>()),
       sleeper(std::make_unique<BlockingSleeper>()), clock(std::make_unique<SystemClock>()),
-      platform(createSystemPlatform()) {
+      platform(CreateSystemPlatform()) {
     dialogs = makeDialogs(*this);
 }
 

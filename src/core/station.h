@@ -98,8 +98,7 @@ public:
     // operating system's platform.
     explicit Station(const DialogsFactory& makeDialogs);
     ~Station();
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
+    Q_DISABLE_COPY_MOVE(Station)
 
     // Folder of the executable (settings files, site libraries) and the process's current
     // folder (error log files, csbb.ini). Both end without a separator.

@@ -48,8 +48,7 @@ public:
 
     explicit Connection(QString alias, QString programFolder = QString());
     ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    Q_DISABLE_COPY_MOVE(Connection)
 
     const QString& alias() const { return m_alias; }
     // True when name is this connection's alias, compared without regard to case.

@@ -7,16 +7,16 @@
 #include <QRandomGenerator>
 #include <sqlite3.h>
 
-QByteArray embeddedPasswordHash(const QString& salt, const QString& password) {
+QByteArray EmbeddedPasswordHash(const QString& salt, const QString& password) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(salt.toUtf8());
-    hash.addData(toGbk(password));
+    hash.addData(ToGbk(password));
     return hash.result().toHex();
 }
 
-bool embeddedPasswordMatches(const QString& salt, const QString& password,
+bool EmbeddedPasswordMatches(const QString& salt, const QString& password,
                              const QString& storedHash) {
-    const QByteArray expected = embeddedPasswordHash(salt, password);
+    const QByteArray expected = EmbeddedPasswordHash(salt, password);
     const QByteArray stored = storedHash.trimmed().toLower().toLatin1();
     if (stored.size() != expected.size())
         return false;
@@ -27,7 +27,7 @@ bool embeddedPasswordMatches(const QString& salt, const QString& password,
     return diff == 0;
 }
 
-void addEmbeddedAccount(const QString& databasePath, const QString& userName,
+void AddEmbeddedAccount(const QString& databasePath, const QString& userName,
                         const QString& password) {
     sqlite3* db = nullptr;
     const QByteArray path = databasePath.toUtf8();
@@ -52,7 +52,7 @@ void addEmbeddedAccount(const QString& databasePath, const QString& userName,
     QRandomGenerator::system()->fillRange(random);
     const QByteArray salt =
         QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
-    const QByteArray hash = embeddedPasswordHash(QString::fromLatin1(salt), password);
+    const QByteArray hash = EmbeddedPasswordHash(QString::fromLatin1(salt), password);
     const QByteArray user = userName.trimmed().toUpper().toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db,

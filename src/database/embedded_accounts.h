@@ -12,13 +12,13 @@
 // against it and refuses a wrong or unknown account with ORA-01017.
 
 // The stored hash for a salt and password.
-QByteArray embeddedPasswordHash(const QString& salt, const QString& password);
+QByteArray EmbeddedPasswordHash(const QString& salt, const QString& password);
 
 // True when the salt and password give the stored hash.
-bool embeddedPasswordMatches(const QString& salt, const QString& password,
+bool EmbeddedPasswordMatches(const QString& salt, const QString& password,
                              const QString& storedHash);
 
 // Adds or replaces an account in the SQLite database file (creating DB_ACCOUNTS when it is
 // missing), with a fresh random salt. For set-up scripts and tests. Raises StationError.
-void addEmbeddedAccount(const QString& databasePath, const QString& userName,
+void AddEmbeddedAccount(const QString& databasePath, const QString& userName,
                         const QString& password);

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-TransactionCommand transactionCommand(const QString& sql) {
+TransactionCommand TransactionCommandOf(const QString& sql) {
     QStringView text = QStringView(sql).trimmed();
     if (text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
@@ -13,7 +13,7 @@ TransactionCommand transactionCommand(const QString& sql) {
     return TransactionCommand::None;
 }
 
-QString nextQtConnectionName() {
+QString NextQtConnectionName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("station-db-%1").arg(++counter);
 }

@@ -8,6 +8,8 @@
 // server reached through Qt's drivers.
 class Engine {
 public:
+    Engine() = default;
+    Q_DISABLE_COPY_MOVE(Engine)
     virtual ~Engine() = default;
     // Runs one statement (Oracle text) with its bound values. With rows, the whole result is
     // stored there. "Commit" and "RollBack" end the transaction. Raises StationError.
@@ -25,7 +27,7 @@ public:
 
 // "Commit" / "RollBack" statements: the text, blanks and a final ";" aside, in any case.
 enum class TransactionCommand { None, Commit, Rollback };
-TransactionCommand transactionCommand(const QString& sql);
+TransactionCommand TransactionCommandOf(const QString& sql);
 
 // Next unique QSqlDatabase connection name.
-QString nextQtConnectionName();
+QString NextQtConnectionName();

@@ -27,7 +27,7 @@ QString errorText(const QSqlError& error) {
 
 } // namespace
 
-QString oracleOdbcConnectionString(const QString& driver, const QString& serviceName,
+QString OracleOdbcConnectionString(const QString& driver, const QString& serviceName,
                                    const QString& userName, const QString& password) {
     return QStringLiteral("DRIVER={%1};DBQ=%2;UID=%3;PWD=%4")
         .arg(driver, odbcValue(serviceName), odbcValue(userName), odbcValue(password));
@@ -40,7 +40,7 @@ std::unique_ptr<OracleEngine> OracleEngine::open(const QString& serviceName,
         throw StationError(
             QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
     std::unique_ptr<OracleEngine> engine(new OracleEngine);
-    engine->m_connectionName = nextQtConnectionName();
+    engine->m_connectionName = NextQtConnectionName();
     if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI"))) {
         engine->m_db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), engine->m_connectionName);
         engine->m_db.setDatabaseName(serviceName.trimmed());
@@ -48,7 +48,7 @@ std::unique_ptr<OracleEngine> OracleEngine::open(const QString& serviceName,
         engine->m_db.setPassword(password);
     } else if (QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
         engine->m_db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), engine->m_connectionName);
-        engine->m_db.setDatabaseName(oracleOdbcConnectionString(
+        engine->m_db.setDatabaseName(OracleOdbcConnectionString(
             odbcDriver.trimmed().isEmpty() ? QString::fromLatin1(Connection::kOracleOdbcDriver)
                                            : odbcDriver.trimmed(),
             serviceName.trimmed(), userName, password));
@@ -102,7 +102,7 @@ void OracleEngine::run(const QString& sql, const BoundValues& values, ResultData
         throw StationError(QStringLiteral("ORA-03114: not connected to ORACLE"));
     if (rows)
         rows->clear();
-    const TransactionCommand command = transactionCommand(sql);
+    const TransactionCommand command = TransactionCommandOf(sql);
     if (command != TransactionCommand::None) {
         const bool ok = command == TransactionCommand::Commit ? m_db.commit() : m_db.rollback();
         if (!ok)
@@ -115,7 +115,7 @@ void OracleEngine::run(const QString& sql, const BoundValues& values, ResultData
     if (!query.prepare(sql))
         throw StationError(errorText(query.lastError()));
     // Bind by the names as written in the statement.
-    const QList<SqlToken> tokens = tokenizeSql(sql);
+    const QList<SqlToken> tokens = TokenizeSql(sql);
     QStringList bound;
     for (const SqlToken& token : tokens) {
         if (token.kind != SqlTokenKind::Parameter)
@@ -125,7 +125,7 @@ void OracleEngine::run(const QString& sql, const BoundValues& values, ResultData
             continue;
         bound.append(written);
         const QString key = written.mid(1).toUpper();
-        const BoundValue* found = findBoundValue(values, key);
+        const BoundValue* found = FindBoundValue(values, key);
         if (!found)
             throw StationError(
                 QStringLiteral("ORA-01008: not all variables bound (%1)").arg(written));

@@ -8,7 +8,7 @@
 // An Oracle session through Qt's QOCI driver, or through QODBC and the Oracle ODBC driver
 // when QOCI is missing. Statement texts go to the server unchanged; the session runs with
 // autocommit off, and "Commit" / "RollBack" end its transaction.
-class OracleEngine : public Engine {
+class OracleEngine final : public Engine {
 public:
     // Raises StationError with the driver's message.
     static std::unique_ptr<OracleEngine> open(const QString& serviceName, const QString& userName,
@@ -34,5 +34,5 @@ private:
 
 // ODBC connection string for the Oracle ODBC driver: DRIVER={...};DBQ=service;UID=..;PWD=..
 // Values with ";", "{" or "}" are braced.
-QString oracleOdbcConnectionString(const QString& driver, const QString& serviceName,
+QString OracleOdbcConnectionString(const QString& driver, const QString& serviceName,
                                    const QString& userName, const QString& password);

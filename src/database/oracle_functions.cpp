@@ -1,5 +1,6 @@
 #include "database/oracle_functions.h"
 
+#include "core/error_text.h"
 #include "core/station_error.h"
 
 #include <QHostInfo>
@@ -15,7 +16,7 @@ const char* const kSequenceTableDdl =
 
 // ---- date texts ----------------------------------------------------------------------------
 
-QByteArray formatEmbeddedDate(const QDateTime& time) {
+QByteArray FormatEmbeddedDate(const QDateTime& time) {
     const QDate d = time.date();
     const QTime t = time.time();
     char buf[32];
@@ -40,7 +41,7 @@ int digits(QStringView s, int from, int count, bool* ok) {
 
 } // namespace
 
-QDateTime parseEmbeddedDate(QStringView text) {
+QDateTime ParseEmbeddedDate(QStringView text) {
     text = text.trimmed();
     if (text.size() != 10 && text.size() != 19)
         return {};
@@ -115,7 +116,7 @@ bool isMaskPunctuation(QChar c) {
 
 } // namespace
 
-QString oracleDateToChar(const QDateTime& time, const QString& mask) {
+QString OracleDateToChar(const QDateTime& time, const QString& mask) {
     QString out;
     const QDate d = time.date();
     const QTime t = time.time();
@@ -193,7 +194,7 @@ QString oracleDateToChar(const QDateTime& time, const QString& mask) {
     return out;
 }
 
-QDateTime oracleToDate(const QString& text, const QString& mask) {
+QDateTime OracleToDate(const QString& text, const QString& mask) {
     const QDate today = QDate::currentDate();
     int year = today.year(), month = today.month(), day = 1;
     int hour = 0, minute = 0, second = 0;
@@ -300,7 +301,7 @@ QDateTime oracleToDate(const QString& text, const QString& mask) {
     return QDateTime(date, time);
 }
 
-QString oracleNumberToChar(double value, const QString& mask) {
+QString OracleNumberToChar(double value, const QString& mask) {
     if (mask.isEmpty()) {
         if (std::isnan(value) || std::isinf(value))
             return QStringLiteral("~");
@@ -407,7 +408,7 @@ bool numeric(sqlite3_value* v) {
 QByteArray textOf(sqlite3_value* v) {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_FLOAT)
-        return oracleNumberToChar(sqlite3_value_double(v)).toUtf8();
+        return OracleNumberToChar(sqlite3_value_double(v)).toUtf8();
     const unsigned char* p = sqlite3_value_text(v);
     return QByteArray(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v));
 }
@@ -432,6 +433,20 @@ void resultError(sqlite3_context* ctx, const QString& message) {
     sqlite3_result_error(ctx, bytes.constData(), int(bytes.size()));
 }
 
+using SqlFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+// A function as SQLite calls it: nothing may leave through SQLite's C frames, so whatever the
+// function raises (a StationError for a value it refuses, anything else) becomes the
+// statement's error with its text.
+template <SqlFunction function>
+void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept {
+    try {
+        function(ctx, argc, argv);
+    } catch (...) {
+        resultError(ctx, ErrorText(std::current_exception()));
+    }
+}
+
 // A number read from a value (numbers, or texts that hold a number).
 bool numberOf(sqlite3_value* v, double* out) {
     if (numeric(v)) {
@@ -450,7 +465,7 @@ QDateTime dateOf(sqlite3_value* v) {
     const int n = sqlite3_value_bytes(v);
     if (n != 10 && n != 19)
         return {};
-    return parseEmbeddedDate(
+    return ParseEmbeddedDate(
         QString::fromLatin1(reinterpret_cast<const char*>(sqlite3_value_text(v)), n));
 }
 
@@ -531,34 +546,30 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const QString mask = argc > 1 && !nullish(argv[1]) ? qtext(argv[1]) : QString();
-    try {
-        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && mask.isEmpty()) {
-            resultText(ctx, QByteArray::number(sqlite3_value_int64(argv[0])));
-            return;
-        }
-        if (numeric(argv[0])) {
-            resultText(ctx, oracleNumberToChar(sqlite3_value_double(argv[0]), mask));
-            return;
-        }
-        const QDateTime date = dateOf(argv[0]);
-        if (date.isValid()) {
-            resultText(ctx,
-                       mask.isEmpty() ? textOf(argv[0]) : oracleDateToChar(date, mask).toUtf8());
-            return;
-        }
-        if (mask.isEmpty()) {
-            sqlite3_result_value(ctx, argv[0]);
-            return;
-        }
-        double number = 0;
-        if (!numberOf(argv[0], &number)) {
-            resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
-            return;
-        }
-        resultText(ctx, oracleNumberToChar(number, mask));
-    } catch (const StationError& e) {
-        resultError(ctx, e.message());
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && mask.isEmpty()) {
+        resultText(ctx, QByteArray::number(sqlite3_value_int64(argv[0])));
+        return;
     }
+    if (numeric(argv[0])) {
+        resultText(ctx, OracleNumberToChar(sqlite3_value_double(argv[0]), mask));
+        return;
+    }
+    const QDateTime date = dateOf(argv[0]);
+    if (date.isValid()) {
+        resultText(ctx,
+                   mask.isEmpty() ? textOf(argv[0]) : OracleDateToChar(date, mask).toUtf8());
+        return;
+    }
+    if (mask.isEmpty()) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    double number = 0;
+    if (!numberOf(argv[0], &number)) {
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+        return;
+    }
+    resultText(ctx, OracleNumberToChar(number, mask));
 }
 
 void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -568,14 +579,14 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     QDateTime date;
     if (argc > 1 && !nullish(argv[1]))
-        date = oracleToDate(qtext(argv[0]), qtext(argv[1]));
+        date = OracleToDate(qtext(argv[0]), qtext(argv[1]));
     else
         date = dateOf(argv[0]);
     if (!date.isValid()) {
         resultError(ctx, QStringLiteral("ORA-01861: literal does not match format string"));
         return;
     }
-    resultText(ctx, formatEmbeddedDate(date));
+    resultText(ctx, FormatEmbeddedDate(date));
 }
 
 void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -628,7 +639,7 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             resultError(ctx, QStringLiteral("ORA-01898: too many precision specifiers"));
             return;
         }
-        resultText(ctx, formatEmbeddedDate(QDateTime(d, t)));
+        resultText(ctx, FormatEmbeddedDate(QDateTime(d, t)));
         return;
     }
     double number = 0;
@@ -792,7 +803,7 @@ void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     if (session->statementTime.isEmpty()) {
         const QDateTime now = session->clock ? session->clock() : QDateTime();
         session->statementTime =
-            formatEmbeddedDate(now.isValid() ? now : QDateTime::currentDateTime());
+            FormatEmbeddedDate(now.isValid() ? now : QDateTime::currentDateTime());
     }
     resultText(ctx, session->statementTime);
 }
@@ -827,7 +838,7 @@ template <bool subtract> void fnDateArithmetic(sqlite3_context* ctx, int, sqlite
                                             "+9999, and not be 0"));
             return;
         }
-        resultText(ctx, formatEmbeddedDate(result));
+        resultText(ctx, FormatEmbeddedDate(result));
         return;
     }
     double a = 0, b = 0;
@@ -899,42 +910,42 @@ void fnCurrval(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 } // namespace
 
-bool registerOracleFunctions(sqlite3* db, EmbeddedSession* session) {
+bool RegisterOracleFunctions(sqlite3* db, EmbeddedSession* session) {
     struct Def {
         const char* name;
         int args;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        SqlFunction fn;
         bool deterministic;
     };
     static const Def defs[] = {
-        {"NVL", 2, fnNvl, true},
+        {"NVL", 2, guarded<fnNvl>, true},
         {"NVL2", 3, fnNvl2, true},
-        {"DECODE", -1, fnDecode, true},
-        {"TO_CHAR", 1, fnToChar, true},
-        {"TO_CHAR", 2, fnToChar, true},
-        {"TO_DATE", 1, fnToDate, true},
-        {"TO_DATE", 2, fnToDate, true},
-        {"TO_NUMBER", 1, fnToNumber, true},
-        {"TRUNC", 1, fnTrunc, true},
-        {"TRUNC", 2, fnTrunc, true},
-        {"SUBSTR", 2, fnSubstr, true},
-        {"SUBSTR", 3, fnSubstr, true},
-        {"INSTR", 2, fnInstr, true},
-        {"INSTR", 3, fnInstr, true},
-        {"INSTR", 4, fnInstr, true},
-        {"LENGTH", 1, fnLength, true},
-        {"TRIM", 1, fnTrim<Both>, true},
-        {"LTRIM", 1, fnTrim<Left>, true},
-        {"LTRIM", 2, fnTrim<Left>, true},
-        {"RTRIM", 1, fnTrim<Right>, true},
-        {"RTRIM", 2, fnTrim<Right>, true},
-        {"USERENV", 1, fnUserenv, false},
-        {"ORA_SYSDATE", 0, fnSysdate, false},
-        {"ORA_DATE_ADD", 2, fnDateArithmetic<false>, true},
-        {"ORA_DATE_SUB", 2, fnDateArithmetic<true>, true},
-        {"ORA_CONCAT", -1, fnConcat, true},
-        {"ORA_NEXTVAL", 1, fnNextval, false},
-        {"ORA_CURRVAL", 1, fnCurrval, false},
+        {"DECODE", -1, guarded<fnDecode>, true},
+        {"TO_CHAR", 1, guarded<fnToChar>, true},
+        {"TO_CHAR", 2, guarded<fnToChar>, true},
+        {"TO_DATE", 1, guarded<fnToDate>, true},
+        {"TO_DATE", 2, guarded<fnToDate>, true},
+        {"TO_NUMBER", 1, guarded<fnToNumber>, true},
+        {"TRUNC", 1, guarded<fnTrunc>, true},
+        {"TRUNC", 2, guarded<fnTrunc>, true},
+        {"SUBSTR", 2, guarded<fnSubstr>, true},
+        {"SUBSTR", 3, guarded<fnSubstr>, true},
+        {"INSTR", 2, guarded<fnInstr>, true},
+        {"INSTR", 3, guarded<fnInstr>, true},
+        {"INSTR", 4, guarded<fnInstr>, true},
+        {"LENGTH", 1, guarded<fnLength>, true},
+        {"TRIM", 1, guarded<fnTrim<Both>>, true},
+        {"LTRIM", 1, guarded<fnTrim<Left>>, true},
+        {"LTRIM", 2, guarded<fnTrim<Left>>, true},
+        {"RTRIM", 1, guarded<fnTrim<Right>>, true},
+        {"RTRIM", 2, guarded<fnTrim<Right>>, true},
+        {"USERENV", 1, guarded<fnUserenv>, false},
+        {"ORA_SYSDATE", 0, guarded<fnSysdate>, false},
+        {"ORA_DATE_ADD", 2, guarded<fnDateArithmetic<false>>, true},
+        {"ORA_DATE_SUB", 2, guarded<fnDateArithmetic<true>>, true},
+        {"ORA_CONCAT", -1, guarded<fnConcat>, true},
+        {"ORA_NEXTVAL", 1, guarded<fnNextval>, false},
+        {"ORA_CURRVAL", 1, guarded<fnCurrval>, false},
     };
     for (const Def& d : defs) {
         const int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -32,7 +32,7 @@ struct EmbeddedSession {
 // plainly written whole number as that number, so that NVL(DYCS00, 0) < NVL(VALUE0, 0) compares
 // numbers as the server does. The session must outlive the connection's use of them. Returns false
 // when SQLite refused a registration.
-bool registerOracleFunctions(sqlite3* db, EmbeddedSession* session);
+bool RegisterOracleFunctions(sqlite3* db, EmbeddedSession* session);
 
 // Name of the table that holds the embedded engine's sequences:
 //   ORA_SEQUENCES(NAME TEXT PRIMARY KEY COLLATE NOCASE, NEXT_VALUE INTEGER NOT NULL,
@@ -42,16 +42,16 @@ bool registerOracleFunctions(sqlite3* db, EmbeddedSession* session);
 extern const char* const kSequenceTableDdl;
 
 // Date texts of the embedded engine ('YYYY-MM-DD HH:MM:SS').
-QByteArray formatEmbeddedDate(const QDateTime& time);
+QByteArray FormatEmbeddedDate(const QDateTime& time);
 // Reads 'YYYY-MM-DD HH:MM:SS', 'YYYY-MM-DD', 'YYYY-MM-DDTHH:MM:SS'; invalid otherwise.
-QDateTime parseEmbeddedDate(QStringView text);
+QDateTime ParseEmbeddedDate(QStringView text);
 
 // Oracle's TO_CHAR of a date with a format mask (YYYY, YY, MM, MON, DD, DDD, D, HH24, HH12,
 // HH, MI, SS, AM/PM, "quoted text" and punctuation). Raises StationError for an unknown
 // element.
-QString oracleDateToChar(const QDateTime& time, const QString& mask);
+QString OracleDateToChar(const QDateTime& time, const QString& mask);
 // Oracle's TO_DATE: reads the text by the mask; invalid QDateTime when it does not match.
-QDateTime oracleToDate(const QString& text, const QString& mask);
+QDateTime OracleToDate(const QString& text, const QString& mask);
 // Oracle's TO_CHAR of a number without a mask (0.5 -> ".5") and with one (9, 0, ".", "D",
 // ",", "G", "FM"). Raises StationError for an unknown mask.
-QString oracleNumberToChar(double value, const QString& mask = QString());
+QString OracleNumberToChar(double value, const QString& mask = QString());

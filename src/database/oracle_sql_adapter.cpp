@@ -19,7 +19,7 @@ bool isWordChar(QChar c) {
 
 } // namespace
 
-QList<SqlToken> tokenizeSql(const QString& sql) {
+QList<SqlToken> TokenizeSql(const QString& sql) {
     QList<SqlToken> tokens;
     const int n = int(sql.size());
     const QChar* s = sql.constData();
@@ -174,7 +174,7 @@ bool isReservedWord(const QString& u) {
 class Rewriter {
 public:
     explicit Rewriter(const QString& sql) : m_sql(sql) {
-        const QList<SqlToken> all = tokenizeSql(sql);
+        const QList<SqlToken> all = TokenizeSql(sql);
         m_all = all;
         QList<int> stack;
         for (int i = 0; i < all.size(); ++i) {
@@ -1041,6 +1041,6 @@ private:
 
 } // namespace
 
-AdaptedStatement adaptOracleSql(const QString& sql) {
+AdaptedStatement AdaptOracleSql(const QString& sql) {
     return Rewriter(sql).run();
 }

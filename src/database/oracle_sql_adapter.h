@@ -29,7 +29,7 @@ struct SqlToken {
 
 // Splits a statement into tokens. Never fails: an unterminated literal or comment runs to the
 // end of the text, and a character that starts nothing known is a one-character symbol.
-QList<SqlToken> tokenizeSql(const QString& sql);
+QList<SqlToken> TokenizeSql(const QString& sql);
 
 // What the embedded engine is to do with a statement.
 struct AdaptedStatement {
@@ -69,4 +69,4 @@ struct AdaptedStatement {
 //  - "Commit", "RollBack", "create sequence", "drop sequence": Kind other than Statement
 // An unaliased select-list item that was rewritten keeps Oracle's column name (the item's
 // text in upper case without blanks), so fields read by name are found on both engines.
-AdaptedStatement adaptOracleSql(const QString& sql);
+AdaptedStatement AdaptOracleSql(const QString& sql);

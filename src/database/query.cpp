@@ -6,6 +6,8 @@
 #include "database/oracle_functions.h"
 #include "database/statement_log.h"
 
+#include <QScopeGuard>
+
 int ResultColumns::indexOf(const QString& name) const {
     const auto it = index.constFind(name.trimmed().toUpper());
     return it == index.constEnd() ? -1 : it.value();
@@ -165,7 +167,7 @@ QDateTime Field::asDateTime() const {
         break;
     }
     const QString text = asText().trimmed();
-    QDateTime t = parseEmbeddedDate(text);
+    QDateTime t = ParseEmbeddedDate(text);
     if (!t.isValid() && text.size() == 8) {
         const QDate d = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
         if (d.isValid())
@@ -261,21 +263,15 @@ void Query::run(bool withResult) {
 }
 
 void Query::open() {
-    try {
-        run(true);
-    } catch (...) {
-        close();
-        throw;
-    }
+    auto closeOnFailure = qScopeGuard([this] { close(); });
+    run(true);
+    closeOnFailure.dismiss();
 }
 
 void Query::exec() {
-    try {
-        run(false);
-    } catch (...) {
-        close();
-        throw;
-    }
+    auto closeOnFailure = qScopeGuard([this] { close(); });
+    run(false);
+    closeOnFailure.dismiss();
 }
 
 void Query::close() {

@@ -23,7 +23,7 @@ struct BoundValue {
 using BoundValues = QList<BoundValue>;
 
 // The value bound to a parameter name (upper case, no colon), or nullptr when none is.
-inline const BoundValue* findBoundValue(const BoundValues& values, const QString& name) {
+inline const BoundValue* FindBoundValue(const BoundValues& values, const QString& name) {
     for (const BoundValue& v : values) {
         if (v.name == name)
             return &v;
@@ -129,8 +129,7 @@ class Query {
 public:
     explicit Query(Connection& connection);
     ~Query();
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
+    Q_DISABLE_COPY_MOVE(Query)
 
     Connection& connection() const { return *m_connection; }
 

@@ -1,6 +1,9 @@
 #include "database/sql_helpers.h"
 
+#include "core/station_error.h"
 #include "database/tfrm_db.h"
+
+#include <QScopeGuard>
 
 void PrepareQuery(Query& query, const QString& sql, const QVariantMap& params) {
     query.close();
@@ -38,18 +41,19 @@ void ExecSqlOn(Query& query, const QString& sql, SqlParams params) {
 }
 
 int ExecCommittedOn(Query& query, const QString& sql, SqlParams params) {
+    auto rollBack = qScopeGuard([&query] { RollBackQuietly(query, QStringLiteral("rollback")); });
+    ExecSqlOn(query, sql, params);
+    const int changed = query.rowsAffected();
+    ExecSqlOn(query, QStringLiteral("commit"));
+    rollBack.dismiss();
+    return changed;
+}
+
+void RollBackQuietly(Query& query, const QString& statement) {
     try {
-        ExecSqlOn(query, sql, params);
-        const int changed = query.rowsAffected();
-        ExecSqlOn(query, QStringLiteral("commit"));
-        return changed;
-    } catch (const std::exception&) {
-        try {
-            ExecSqlOn(query, QStringLiteral("rollback"));
-        } catch (const std::exception&) {
-            // The connection is gone, and its open work with it.
-        }
-        throw;
+        ExecSqlOn(query, statement);
+    } catch (const StationError&) {
+        // The connection is gone, and its open work with it.
     }
 }
 
@@ -74,7 +78,7 @@ QString firstValue(Query& query) {
             return QStringLiteral("0");
         query.first();
         return query.field(0).asText();
-    } catch (...) {
+    } catch (const StationError&) {
         return QStringLiteral("-1");
     }
 }
@@ -84,7 +88,7 @@ QString firstValue(Query& query) {
 QString QueryValue(TfrmDB& db, const QString& sql) {
     try {
         PrepareQuery(db.qryGeneral, sql);
-    } catch (...) {
+    } catch (const StationError&) {
         return QStringLiteral("-1");
     }
     return firstValue(db.qryGeneral);
@@ -93,7 +97,7 @@ QString QueryValue(TfrmDB& db, const QString& sql) {
 QString QueryValue(TfrmDB& db, const QString& sql, const QVariantMap& params) {
     try {
         PrepareQuery(db.qryGeneral, sql, params);
-    } catch (...) {
+    } catch (const StationError&) {
         return QStringLiteral("-1");
     }
     return firstValue(db.qryGeneral);
@@ -102,7 +106,7 @@ QString QueryValue(TfrmDB& db, const QString& sql, const QVariantMap& params) {
 QString QueryValue(TfrmDB& db, const QString& sql, SqlParams params) {
     try {
         PrepareQuery(db.qryGeneral, sql, params);
-    } catch (...) {
+    } catch (const StationError&) {
         return QStringLiteral("-1");
     }
     return firstValue(db.qryGeneral);

@@ -28,10 +28,15 @@ void ExecSqlOn(Query& query, const QString& sql, SqlParams params);
 // Executes one writing statement and commits it; the rows it changed (-1 when the engine cannot
 // tell). A failure rolls back what is open on the connection (quietly) and raises.
 int ExecCommittedOn(Query& query, const QString& sql, SqlParams params);
+// Rolls back what is open on the query's connection ("RollBack" as the station has always sent
+// it, or the statement given). A connection that is gone took its open work with it, so its
+// StationError is dropped; nothing else is.
+void RollBackQuietly(Query& query, const QString& statement = QStringLiteral("RollBack"));
 
 // First column of the first row of the statement, run on qryGeneral, as text; "0" when the
-// statement gives no row; "-1" when any step fails. Never raises. The query stays open after
-// a successful call.
+// statement gives no row; "-1" when any step fails with a StationError (anything else, such as
+// running out of memory, is not a database answer and goes on to the caller). The query stays
+// open after a successful call.
 QString QueryValue(TfrmDB& db, const QString& sql);
 QString QueryValue(TfrmDB& db, const QString& sql, const QVariantMap& params);
 QString QueryValue(TfrmDB& db, const QString& sql, SqlParams params);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
@@ -63,12 +64,9 @@ const QString kLogonDenied = QStringLiteral("ORA-01017: invalid username/passwor
 
 std::unique_ptr<SqliteEngine> SqliteEngine::open(const Options& options) {
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine);
-    try {
-        engine->initialise(options);
-    } catch (...) {
-        engine->close();
-        throw;
-    }
+    auto closeOnFailure = qScopeGuard([&engine] { engine->close(); });
+    engine->initialise(options);
+    closeOnFailure.dismiss();
     return engine;
 }
 
@@ -97,7 +95,7 @@ void SqliteEngine::openFile(const Options& options) {
         throw StationError(QStringLiteral("ORA-12154: TNS:could not resolve the connect "
                                           "identifier specified (no database file %1)")
                                .arg(QDir::toNativeSeparators(m_path)));
-    m_connectionName = nextQtConnectionName();
+    m_connectionName = NextQtConnectionName();
     m_qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     // mode=rw: an embedded database is never created by connecting to it.
     m_qdb.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) +
@@ -141,7 +139,7 @@ void SqliteEngine::logOn(const Options& options) {
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         const QString hash =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-        accepted = embeddedPasswordMatches(salt, options.password, hash);
+        accepted = EmbeddedPasswordMatches(salt, options.password, hash);
     }
     const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_finalize(stmt);
@@ -164,7 +162,7 @@ void SqliteEngine::startSession(const Options& options) {
     m_session.program = QCoreApplication::instance()
                             ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
                             : QStringLiteral("station");
-    if (!registerOracleFunctions(m_db, &m_session))
+    if (!RegisterOracleFunctions(m_db, &m_session))
         raise();
     if (const SiteFunctions functions = siteFunctions.load())
         functions(m_db, m_clock);
@@ -263,7 +261,7 @@ SqliteEngine::Prepared::~Prepared() {
 
 // Adapts the statement and, for a SQLite statement, prepares it on the connection.
 void SqliteEngine::prepare(const QString& sql, Prepared& prepared) {
-    prepared.adapted = adaptOracleSql(sql);
+    prepared.adapted = AdaptOracleSql(sql);
     if (prepared.adapted.kind == AdaptedStatement::Kind::Statement) {
         const QByteArray text = prepared.adapted.text.toUtf8();
         // SQLite stops reading at a NUL: the rest of the statement (a WHERE clause, say)
@@ -321,7 +319,7 @@ int bindMoment(sqlite3_stmt* stmt, int at, const QVariant& value) {
                                  : value.toDateTime();
     if (!moment.isValid())
         return sqlite3_bind_null(stmt, at);
-    const QByteArray text = formatEmbeddedDate(moment);
+    const QByteArray text = FormatEmbeddedDate(moment);
     return sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -412,7 +410,7 @@ void appendRow(sqlite3_stmt* stmt, int columnCount, ResultData& rows) {
 void SqliteEngine::bindValues(Prepared& prepared, const BoundValues& values) {
     for (int i = 0; i < prepared.parameterNames.size(); ++i) {
         const QString& name = prepared.parameterNames[i];
-        const BoundValue* found = findBoundValue(values, name);
+        const BoundValue* found = FindBoundValue(values, name);
         if (!found)
             throw StationError(
                 QStringLiteral("ORA-01008: not all variables bound (:%1)").arg(name));

@@ -17,7 +17,7 @@ struct sqlite3_stmt;
 
 // The embedded engine: a SQLite file opened through Qt's QSQLITE driver, with each statement
 // adapted (oracle_sql_adapter.h) and run on the driver's sqlite3 handle.
-class SqliteEngine : public Engine {
+class SqliteEngine final : public Engine {
 public:
     struct Options {
         QString path; // absolute path of the database file

@@ -41,7 +41,7 @@ struct Tok {
 class Reader {
 public:
     explicit Reader(const QString& sql) {
-        for (const SqlToken& t : tokenizeSql(sql)) {
+        for (const SqlToken& t : TokenizeSql(sql)) {
             if (t.kind == SqlTokenKind::Space || t.kind == SqlTokenKind::Comment)
                 continue;
             const QString text = t.text(sql).toString();
@@ -199,7 +199,7 @@ void addAll(QStringList& list, const QStringList& values, Qt::CaseSensitivity cs
 
 } // namespace
 
-StatementAnalysis analyseStatement(const QString& sql) {
+StatementAnalysis AnalyseStatement(const QString& sql) {
     return Reader(sql).analyse();
 }
 

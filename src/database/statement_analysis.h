@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// What one statement text does to the database, read from its tokens (tokenizeSql): its kind,
+// What one statement text does to the database, read from its tokens (TokenizeSql): its kind,
 // its bind names, the tables and views it reads, those it writes with the columns it sets, the
 // functions it calls and the sequences it draws from. Object names are upper case, as Oracle
 // keeps unquoted names; a schema owner written in front of a name stays in front of it.
@@ -29,7 +29,7 @@ struct StatementAnalysis {
     void merge(const StatementAnalysis& other);
 };
 
-StatementAnalysis analyseStatement(const QString& sql);
+StatementAnalysis AnalyseStatement(const QString& sql);
 
 // Oracle's own functions that the station's statements may call without any grant. A call of a
 // function outside this list and outside the hospital schema's known functions is a mistake

@@ -93,7 +93,7 @@ QList<StatementVariant> CatalogueEntry::shownForms() const {
 StatementAnalysis CatalogueEntry::analysis() const {
     StatementAnalysis all;
     for (const StatementVariant& v : variants())
-        all.merge(analyseStatement(v.text()));
+        all.merge(AnalyseStatement(v.text()));
     return all;
 }
 
@@ -170,7 +170,7 @@ QStringList StatementCatalogue::problems() const {
                     faults << where + QStringLiteral(": the placeholder %1 reached the text")
                                           .arg(s.placeholder);
             }
-            for (const QString& f : analyseStatement(v.text()).functions) {
+            for (const QString& f : AnalyseStatement(v.text()).functions) {
                 if (!IsOracleBuiltinFunction(f) && !isSchemaFunction(f))
                     faults << where +
                                   QStringLiteral(": calls %1, which is neither an Oracle function "

@@ -16,6 +16,7 @@
 // appear here.
 class StatementLog {
 public:
+    Q_DISABLE_COPY_MOVE(StatementLog)
     struct Entry {
         QString alias;
         QString sql;

@@ -85,8 +85,7 @@ void TfrmDB::Timer1Timer() {
         reachable = false;
         if (m_station.health)
             m_station.health->setDatabase(false, false);
-        if (onReconnectFailed)
-            onReconnectFailed(e.message());
+        Q_EMIT reconnectFailed(e.message());
         return;
     }
     if (m_station.health)

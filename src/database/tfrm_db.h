@@ -7,8 +7,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
-
 class Station;
 
 // The keep-alive probe, and the text QryCmd is declared with (every user replaces it).
@@ -24,7 +22,7 @@ inline const QString kCommandQueryDeclared = QStringLiteral("select * from xt_xt
 //  QryCmd     on DBHis: connection checks, second session row, staff sign-in
 //  Query1     on Database1: session registration on the first connection
 //  Timer1     10 s keep-alive, running from construction
-class TfrmDB : public QObject {
+class TfrmDB final : public QObject {
     Q_OBJECT
 public:
     // programFolder resolves "sqlite:PATH" server names; the station's clock is the embedded
@@ -48,16 +46,17 @@ public:
 
 public slots:
     // Keep-alive: probes DBHis with kKeepAliveProbe on qryGeneral; when that fails,
-    // closes DBHis and opens it again with the parameters it holds. A failing reopen is passed
-    // to onReconnectFailed with the error's text (the start-up shows it in an error box) and
+    // closes DBHis and opens it again with the parameters it holds. A failing reopen is told
+    // by reconnectFailed with the error's text (the start-up shows it in an error box) and
     // tried again at the next tick. A connection that could only read its database file opens
     // again once the file and its folder are writable. The outcome goes to station.health
     // (reachable, writable). While a box is open the tick does nothing, so the keep-alive never
     // opens a box over another.
     void Timer1Timer();
 
-public:
-    std::function<void(const QString& errorText)> onReconnectFailed;
+Q_SIGNALS:
+    // The keep-alive could not open DBHis again; errorText is the database's message.
+    void reconnectFailed(const QString& errorText);
 
 private:
     Station& m_station;

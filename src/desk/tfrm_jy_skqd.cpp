@@ -140,10 +140,7 @@ void TFrmJY_SKQD::showEvent(QShowEvent* event) {
 
 void TFrmJY_SKQD::closeEvent(QCloseEvent* event) {
     event->accept();
-    if (onClosed) {
-        onClosed();
-        return;
-    }
+    Q_EMIT closed();
     // Closing the desk ends the program: close the main window it lives in.
     QWidget* top = window();
     if (top && top != this)

@@ -64,15 +64,15 @@ public:
     QString listText(int row, const QString& field) const;
     int listRowCount() const;
 
-    // What closing the desk does besides closing it; by default it closes the main window
-    // (the program ends).
-    std::function<void()> onClosed;
-
     // Closes the desk (close button, double-click on the logo).
     void closeDesk();
 
     // The factor the design size is scaled by for fonts and heights (1 at 885 x 566).
     double designScale() const { return m_scale; }
+
+Q_SIGNALS:
+    // The desk was closed; after this the main window it lives in closes (the program ends).
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -59,7 +59,7 @@ bool SpeakSentence(Station& station, const QString& sentence) {
     QFile request(folder + kRequestFile);
     if (!request.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray line = toGbk(sentence) + "\r\n";
+    const QByteArray line = ToGbk(sentence) + "\r\n";
     const bool written = request.write(line) == line.size();
     request.close();
     if (!written)

@@ -13,7 +13,7 @@ class TfrmDB;
 
 // The error dialog: a short message, an expandable details area with a remark the user can
 // add, saving the whole as an error row of the hospital database, and printing the details.
-class TfrmMessage : public QDialog {
+class TfrmMessage final : public QDialog {
     Q_OBJECT
 public:
     // db and printer may be null (start-up before the data module exists, no printer).

@@ -49,7 +49,7 @@ void ReportError(Station& station, const QString& text, const QString& mode) {
     } else if (mode == QLatin1String("1")) {
         const QString path = station.currentFile(ErrorLogFileName(station.clock->now()));
         QSaveFile file(path);
-        const QByteArray bytes = toGbk(text) + "\r\n";
+        const QByteArray bytes = ToGbk(text) + "\r\n";
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
             !file.commit()) {
             throw StationError(

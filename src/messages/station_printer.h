@@ -8,8 +8,9 @@ class Station;
 
 // The station's current printer. With Login.INI [PRINT] PDFDIR set, every job goes to a new PDF
 // file in that folder instead (relative folders are taken from the program folder).
-class StationPrinter {
+class StationPrinter final {
 public:
+    Q_DISABLE_COPY_MOVE(StationPrinter)
     explicit StationPrinter(const Station& station);
     ~StationPrinter();
 

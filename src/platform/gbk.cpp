@@ -3,14 +3,14 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-QString fromGbk(const QByteArray& bytes) {
+QString FromGbk(const QByteArray& bytes) {
     QStringDecoder decoder("GBK");
     if (!decoder.isValid())
         return QString::fromLatin1(bytes);
     return decoder.decode(bytes);
 }
 
-QByteArray toGbk(const QString& text) {
+QByteArray ToGbk(const QString& text) {
     QStringEncoder encoder("GBK");
     if (!encoder.isValid())
         return text.toLatin1();

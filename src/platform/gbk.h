@@ -5,5 +5,5 @@
 
 // The station's texts are simplified Chinese in the GBK code page: files it reads and writes,
 // and the 8-bit strings the password forms work on.
-QString fromGbk(const QByteArray& bytes);
-QByteArray toGbk(const QString& text);
+QString FromGbk(const QByteArray& bytes);
+QByteArray ToGbk(const QString& text);

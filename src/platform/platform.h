@@ -7,7 +7,7 @@
 #include <memory>
 
 // The operating-system services the station uses. One implementation per operating system
-// (platform_linux.cpp, platform_windows.cpp), chosen by createSystemPlatform(); tests use a fake.
+// (platform_linux.cpp, platform_windows.cpp), chosen by CreateSystemPlatform(); tests use a fake.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -41,4 +41,4 @@ public:
     }
 };
 
-std::unique_ptr<Platform> createSystemPlatform();
+std::unique_ptr<Platform> CreateSystemPlatform();

@@ -135,6 +135,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<Platform> createSystemPlatform() {
+std::unique_ptr<Platform> CreateSystemPlatform() {
     return std::make_unique<WindowsPlatform>();
 }

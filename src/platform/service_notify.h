@@ -12,7 +12,7 @@
 // The station runs as the child of the kiosk compositor, so the watchdog's WATCHDOG_PID names
 // the compositor; the watchdog is taken as meant for the station when WATCHDOG_PID is its own
 // process or its parent.
-class ServiceNotifier : public QObject {
+class ServiceNotifier final : public QObject {
     Q_OBJECT
 
 public:

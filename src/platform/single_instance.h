@@ -8,7 +8,7 @@ class QLocalServer;
 // Marks that a station runs on this PC, under a name all instances share. The first instance
 // holds a local server of that name; a later one finds it, asks it to come to the front, and
 // ends. Nothing is owned or waited on: the existence of the name is the marker.
-class SingleInstance : public QObject {
+class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     explicit SingleInstance(QString name, QObject* parent = nullptr);

@@ -20,7 +20,7 @@ public:
 // Blocks in slices of at most kSliceMs. Between slices it calls the slice hook (the service
 // watchdog is petted from there, so a long pause is not taken for a stuck station) and asks the
 // stop check, which ends the pause early when it answers true (the station is being stopped).
-class BlockingSleeper : public Sleeper {
+class BlockingSleeper final : public Sleeper {
 public:
     static constexpr int kSliceMs = 250;
 

@@ -11,7 +11,7 @@ class QSocketNotifier;
 //
 // One object at a time: it installs the handlers when built and puts the previous ones back
 // when destroyed.
-class StopSignal : public QObject {
+class StopSignal final : public QObject {
     Q_OBJECT
 public:
     explicit StopSignal(QObject* parent = nullptr);

@@ -7,6 +7,8 @@
 #include "printing/print_claims.h"
 #include "printing/report_library.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 // The report's print count; -1 when it cannot be read.
@@ -31,14 +33,11 @@ bool PrintReportChecked(Station& station, TfrmDB& db, quintptr window, const QSt
         const qlonglong before = printCount(db, runDate, specimenNo);
         // The library's answer is its own matter: the count tells whether the report came out.
         // A failure it raises is the caller's to handle.
-        try {
-            library->PrintResult(window, db.DBHis, runDate, specimenNo, specimenNo,
-                                 QString::number(station.CurrentStaffNo), QStringLiteral("M"),
-                                 status, flag);
-        } catch (...) {
-            station.health->countFailure();
-            throw;
-        }
+        auto countFailure = qScopeGuard([&station] { station.health->countFailure(); });
+        library->PrintResult(window, db.DBHis, runDate, specimenNo, specimenNo,
+                             QString::number(station.CurrentStaffNo), QStringLiteral("M"), status,
+                             flag);
+        countFailure.dismiss();
         printed = before >= 0 && printCount(db, runDate, specimenNo) > before;
     }
     if (printed)

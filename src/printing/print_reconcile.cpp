@@ -1,6 +1,7 @@
 #include "printing/print_reconcile.h"
 
 #include "core/station.h"
+#include "core/station_error.h"
 #include "database/connection.h"
 #include "database/query.h"
 #include "database/sql_helpers.h"
@@ -63,7 +64,7 @@ int ReconcilePrintJournal(Station& station, Connection& db) {
              PrintJournal::unsettledClaims(journal.read(), stillRunning)) {
             try {
                 giveBack(query, claim);
-            } catch (const std::exception&) {
+            } catch (const StationError&) {
                 continue; // left for the next start
             }
             journal.append(claim.job, PrintJournal::Step::givenBack, claim.kind, claim.first,
@@ -71,7 +72,8 @@ int ReconcilePrintJournal(Station& station, Connection& db) {
             ++givenBack;
         }
         rotateWhenSettled(journal);
-    } catch (const std::exception&) {
+    } catch (const StationError&) {
+        // The database or the journal could not be read: what is open stays for the next start.
     }
     return givenBack;
 }

@@ -9,7 +9,7 @@ namespace {
 // A text argument: GBK bytes, or no text at all for an empty one.
 class TextArgument {
 public:
-    explicit TextArgument(const QString& text) : m_bytes(toGbk(text)), m_empty(text.isEmpty()) {}
+    explicit TextArgument(const QString& text) : m_bytes(ToGbk(text)), m_empty(text.isEmpty()) {}
     const char* get() const { return m_empty ? nullptr : m_bytes.constData(); }
 
 private:

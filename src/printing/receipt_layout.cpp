@@ -62,7 +62,7 @@ QString decodeLayoutText(const QByteArray& bytes) {
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         text = utf8(body);
         if (utf8.hasError())
-            text = fromGbk(body);
+            text = FromGbk(body);
     }
     static const QRegularExpression declaration(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
     text.remove(declaration);

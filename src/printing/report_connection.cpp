@@ -1,5 +1,6 @@
 #include "printing/report_connection.h"
 
+#include "core/error_text.h"
 #include "core/station_error.h"
 #include "database/connection.h"
 #include "database/query.h"
@@ -65,10 +66,9 @@ int run(void* context, const char* sql, int count, const char* const* names,
         if (rows)
             *rows = result.release();
         return 0;
-    } catch (const StationError& e) {
-        self->lastError = e.message().toUtf8();
-    } catch (const std::exception& e) {
-        self->lastError = QByteArray(e.what());
+    } catch (...) {
+        // Nothing may leave through the library's C interface: the failure becomes its text.
+        self->lastError = ErrorText(std::current_exception()).toUtf8();
     }
     return 1;
 }

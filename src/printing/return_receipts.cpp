@@ -99,7 +99,7 @@ bool PrintReturnReceipts(Station& station, Query& qry2, Query& qry3, PrintDestin
         }
         qry2.close();
         qry2.open();
-    } catch (const std::exception&) {
+    } catch (const StationError&) {
         // A database error ends the receipts: the one in hand and those after it did not
         // print (a claim that could not be made printed nothing).
         if (failed) {

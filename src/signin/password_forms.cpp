@@ -137,10 +137,10 @@ QByteArray base64Encode(const QByteArray& data) {
 
 PasswordKeys PasswordKeys::fromStationKeys(const StationKeys& keys) {
     PasswordKeys result;
-    result.shiftKey = toGbk(keys.require(QStringLiteral("KEYS"), QStringLiteral("ShiftKey")));
-    result.pairKey = toGbk(keys.require(QStringLiteral("KEYS"), QStringLiteral("PairKey")));
+    result.shiftKey = ToGbk(keys.require(QStringLiteral("KEYS"), QStringLiteral("ShiftKey")));
+    result.pairKey = ToGbk(keys.require(QStringLiteral("KEYS"), QStringLiteral("PairKey")));
     result.emptySentinel =
-        toGbk(keys.require(QStringLiteral("KEYS"), QStringLiteral("EmptySentinel")));
+        ToGbk(keys.require(QStringLiteral("KEYS"), QStringLiteral("EmptySentinel")));
     return result;
 }
 

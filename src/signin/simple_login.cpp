@@ -5,6 +5,7 @@
 #include "database/sql_helpers.h"
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
+#include "messages/run_reported.h"
 #include "platform/text_utils.h"
 #include "signin/signin_statements.h"
 #include "signin/staff_sign_in.h"
@@ -176,57 +177,58 @@ TfrmSimpleLogin::Permission TfrmSimpleLogin::checkPermission(int staffNo) {
 }
 
 void TfrmSimpleLogin::btnOkClick() {
+    RunReported([this] { signInTypedUser(); },
+                [this](const QString& text) {
+                    // A database failure leaves the window open for another try. Whatever a
+                    // failed update of the sign-in left open on the command query's connection
+                    // is rolled back, so that no half-done transaction waits for someone else's
+                    // commit.
+                    RollBackQuietly(m_db.QryCmd);
+                    ErrorBox(m_station, text);
+                });
+}
+
+void TfrmSimpleLogin::signInTypedUser() {
     const QString user = TrimText(edtUser->text());
-    try {
-        Query& q = m_db.QryCmd;
-        PrepareQuery(q, signin_statements::kStaffByCode, {{QStringLiteral("XKH000"), user}});
-        q.open();
-        if (q.isEmpty()) {
-            WarnBox(m_station, QStringLiteral("查无此人请检查用户名是否正确"));
-            edtUser->setFocus();
-            return;
-        }
-        const QString staffText = q.asText(QStringLiteral("YGBH00"));
-        bool isNumber = false;
-        const int staffNo = TrimText(staffText).toInt(&isNumber);
-        if (!isNumber)
-            throw StationError(QStringLiteral("员工编号“%1”不是有效的整数").arg(staffText));
-        m_station.CurrentStaffNo = staffNo;
-
-        switch (checkPermission(staffNo)) {
-        case Permission::Listed:
-            break;
-        case Permission::NotListed:
-            WarnBox(m_station, QStringLiteral("您无权限使用该取单打印模块"));
-            edtUser->setFocus();
-            return;
-        case Permission::Failed:
-            WarnBox(m_station, QStringLiteral("无法读取取单打印模块的使用权限，请稍后重试或联系系统"
-                                              "管理员"));
-            edtUser->setFocus();
-            return;
-        }
-
-        const int result =
-            VerifyStaffSignIn(m_station, m_db.QryCmd, QString::fromLatin1(kDeskSystemCode), user,
-                              TrimText(edtPwd->text()), QString());
-        // A staff number of 0 or below could be mistaken for one of the refusal codes.
-        if (staffNo > 0 && result == staffNo) {
-            accept();
-            return;
-        }
-        WarnBox(m_station, QStringLiteral("登录信息不正确，请检查密码"));
-        edtPwd->setFocus();
-    } catch (const StationError& e) {
-        // A database failure leaves the window open for another try. Whatever a failed update
-        // of the sign-in left open on the command query's connection is rolled back, so that no
-        // half-done transaction waits for someone else's commit.
-        try {
-            ExecSqlOn(m_db.QryCmd, QStringLiteral("RollBack"));
-        } catch (const StationError&) {
-        }
-        ErrorBox(m_station, e.message());
+    Query& q = m_db.QryCmd;
+    PrepareQuery(q, signin_statements::kStaffByCode, {{QStringLiteral("XKH000"), user}});
+    q.open();
+    if (q.isEmpty()) {
+        WarnBox(m_station, QStringLiteral("查无此人请检查用户名是否正确"));
+        edtUser->setFocus();
+        return;
     }
+    const QString staffText = q.asText(QStringLiteral("YGBH00"));
+    bool isNumber = false;
+    const int staffNo = TrimText(staffText).toInt(&isNumber);
+    if (!isNumber)
+        throw StationError(QStringLiteral("员工编号“%1”不是有效的整数").arg(staffText));
+    m_station.CurrentStaffNo = staffNo;
+
+    switch (checkPermission(staffNo)) {
+    case Permission::Listed:
+        break;
+    case Permission::NotListed:
+        WarnBox(m_station, QStringLiteral("您无权限使用该取单打印模块"));
+        edtUser->setFocus();
+        return;
+    case Permission::Failed:
+        WarnBox(m_station, QStringLiteral("无法读取取单打印模块的使用权限，请稍后重试或联系系统"
+                                          "管理员"));
+        edtUser->setFocus();
+        return;
+    }
+
+    const int result =
+        VerifyStaffSignIn(m_station, m_db.QryCmd, QString::fromLatin1(kDeskSystemCode), user,
+                          TrimText(edtPwd->text()), QString());
+    // A staff number of 0 or below could be mistaken for one of the refusal codes.
+    if (staffNo > 0 && result == staffNo) {
+        accept();
+        return;
+    }
+    WarnBox(m_station, QStringLiteral("登录信息不正确，请检查密码"));
+    edtPwd->setFocus();
 }
 
 QPixmap TfrmSimpleLogin::BackgroundPicture(const QSize& size) {

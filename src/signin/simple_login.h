@@ -18,7 +18,7 @@ class TfrmDB;
 //
 // Cancel (and closing the window) ends with Rejected; RunSimpleLogin then closes the main
 // window, which ends the program. Escape does nothing, so a stray key cannot end the program.
-class TfrmSimpleLogin : public QDialog {
+class TfrmSimpleLogin final : public QDialog {
     Q_OBJECT
 public:
     TfrmSimpleLogin(Station& station, TfrmDB& db, QWidget* parent = nullptr);
@@ -51,6 +51,9 @@ protected:
 
 private:
     void edtUserReturn();
+    // The checks of the OK button; a StationError (or anything else) it raises reaches
+    // btnOkClick, which reports it.
+    void signInTypedUser();
     // Outcome of the permission parameter: listed, not listed, or the query failed.
     enum class Permission { Listed, NotListed, Failed };
     Permission checkPermission(int staffNo);

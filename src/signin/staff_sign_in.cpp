@@ -80,7 +80,7 @@ std::optional<Member> lookUpMember(Query& query, const QString& mode, const QStr
 // The staff digest of a typed password; nothing when none can be made for this staff number.
 std::optional<QString> digestOf(int staffNo, const QString& password, const PasswordKeys& keys) {
     try {
-        return QString::fromLatin1(StaffPasswordDigest(staffNo, toGbk(password), keys));
+        return QString::fromLatin1(StaffPasswordDigest(staffNo, ToGbk(password), keys));
     } catch (const StationError&) {
         return std::nullopt;
     }
@@ -136,8 +136,8 @@ bool passwordAccepted(const Station& station, const Member& member, bool digestC
     const QString& mark =
         station.keys.require(QStringLiteral("KEYS"), QStringLiteral("EmptyOldMark"));
     const QByteArray expected =
-        member.oldPwd == mark ? QByteArray() : UnscrambleOldPassword(toGbk(member.oldPwd), keys);
-    return TrimBytes(expected) == toGbk(TrimText(password));
+        member.oldPwd == mark ? QByteArray() : UnscrambleOldPassword(ToGbk(member.oldPwd), keys);
+    return TrimBytes(expected) == ToGbk(TrimText(password));
 }
 
 // Algorithm upgrade: the member moves from the old form to the staff digest, and a box tells
@@ -154,7 +154,7 @@ void upgradeToDigest(Station& station, Query& query, const Member& member, const
              systemCode != QLatin1String("Z"))
         newPlain = TrimText(userCode);
     const QString digest =
-        TrimText(QString::fromLatin1(StaffPasswordDigest(member.staffNo, toGbk(newPlain), keys)));
+        TrimText(QString::fromLatin1(StaffPasswordDigest(member.staffNo, ToGbk(newPlain), keys)));
 
     PrepareQuery(query, signin_statements::kSetStaffDigest);
     query.bindSecret(QStringLiteral("YHKL00"), digest);

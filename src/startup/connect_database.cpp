@@ -53,13 +53,6 @@ void bindSessionRow(Query& query, Station& station, const QString& systemCode,
     query.bindValue(QStringLiteral("BZ0000"), TrimText(note));
 }
 
-void rollBackQuietly(Query& query) {
-    try {
-        ExecSqlOn(query, QStringLiteral("RollBack"));
-    } catch (const StationError&) {
-    }
-}
-
 // Inserts a session row into the table on the query's connection and commits; on failure rolls
 // back and, when error is given, leaves the database's message there.
 bool writeSessionRow(Query& query, Station& station, const QString& table,
@@ -74,7 +67,7 @@ bool writeSessionRow(Query& query, Station& station, const QString& table,
         ExecSqlOn(query, QStringLiteral("Commit"));
         return true;
     } catch (const StationError& e) {
-        rollBackQuietly(query);
+        RollBackQuietly(query);
         if (error)
             *error = e.message();
         return false;
@@ -110,7 +103,7 @@ bool isPlainIdentifier(const QString& name) {
 }
 
 QString secondOfPair(const QByteArray& stored, const PasswordKeys& keys) {
-    return fromGbk(UnscramblePair(stored, keys).second);
+    return FromGbk(UnscramblePair(stored, keys).second);
 }
 
 bool fail(Station& station, const QString& caption, const QString& message) {
@@ -175,10 +168,10 @@ FirstAccount readFirstAccount(const Connecting& c) {
     auto firstValue = [&](const QString& key, const QString& builtInFirst,
                           const QString& builtInSecond) {
         if (firstLogin.contains(QStringLiteral("MAIN"), key))
-            return toGbk(firstLogin.value(QStringLiteral("MAIN"), key));
+            return ToGbk(firstLogin.value(QStringLiteral("MAIN"), key));
         return ScramblePair(
-            toGbk(c.station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInFirst)),
-            toGbk(c.station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInSecond)), c.keys);
+            ToGbk(c.station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInFirst)),
+            ToGbk(c.station.keys.require(QStringLiteral("FIRSTLOGIN"), builtInSecond)), c.keys);
     };
     FirstAccount account;
     account.password = secondOfPair(firstValue(QStringLiteral("FirstPass"),
@@ -264,11 +257,11 @@ bool readSchemaPassword(const Connecting& c, const ServerAccount& server,
 
     schemaPassword.pairForm = pairForm;
     if (pairForm) {
-        const PairValues pair = UnscramblePair(toGbk(stored), c.keys);
-        schemaPassword.hospitalId = fromGbk(pair.first);
-        schemaPassword.password = fromGbk(pair.second);
+        const PairValues pair = UnscramblePair(ToGbk(stored), c.keys);
+        schemaPassword.hospitalId = FromGbk(pair.first);
+        schemaPassword.password = FromGbk(pair.second);
     } else {
-        schemaPassword.password = fromGbk(UnscrambleOldPassword(toGbk(stored), c.keys));
+        schemaPassword.password = FromGbk(UnscrambleOldPassword(ToGbk(stored), c.keys));
     }
     return true;
 }
@@ -332,7 +325,7 @@ bool cleanOldSessionRows(const Connecting& c) {
         ExecSqlOn(c.db.QryCmd, startup_statements::kOldSessionRowsCleanup);
         ExecSqlOn(c.db.QryCmd, QStringLiteral("Commit"));
     } catch (const StationError&) {
-        rollBackQuietly(c.db.QryCmd);
+        RollBackQuietly(c.db.QryCmd);
         return c.fail(QString());
     }
     return true;

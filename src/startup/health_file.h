@@ -13,7 +13,7 @@
 // one JSON object. The file is replaced whole (written beside it, then renamed), so a reader
 // never sees half of it: at once when the state changes, and otherwise at most once per
 // interval, a timer writing a change that waits.
-class HealthFile : public StationHealth {
+class HealthFile final : public StationHealth {
 public:
     static constexpr int kDefaultIntervalMs = 10000;
 

@@ -2,6 +2,7 @@
 
 #include "core/station.h"
 #include "core/station_error.h"
+#include "messages/run_reported.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -56,8 +57,11 @@ void TfrmMain::FormShow() {
     if (k.SFRGQD == QLatin1String("Y")) {
         if (k.RGQDDL == QLatin1String("N")) {
             OpenChildWindow(QStringLiteral("frmJY_SKQD"));
-        } else if (signIn && signIn()) {
-            OpenChildWindow(QStringLiteral("frmJY_SKQD"));
+        } else {
+            bool signedIn = false;
+            Q_EMIT signInRequested(&signedIn);
+            if (signedIn)
+                OpenChildWindow(QStringLiteral("frmJY_SKQD"));
         }
         return;
     }
@@ -91,17 +95,16 @@ void TfrmMain::OpenChildWindow(const QString& name) {
         const QString className = QStringLiteral("T") + name;
         QString error;
         QWidget* window = nullptr;
-        try {
-            if (!m_registry.isRegistered(className))
-                throw StationError(QStringLiteral("Class %1 not found").arg(className));
-            window = m_registry.create(className);
-            if (!window)
-                throw StationError(QStringLiteral("Class %1 could not be created").arg(className));
-        } catch (const StationError& e) {
-            error = e.message();
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
+        RunReported(
+            [&] {
+                if (!m_registry.isRegistered(className))
+                    throw StationError(QStringLiteral("Class %1 not found").arg(className));
+                window = m_registry.create(className);
+                if (!window)
+                    throw StationError(
+                        QStringLiteral("Class %1 could not be created").arg(className));
+            },
+            [&error](const QString& text) { error = text; });
         if (window) {
             if (window->objectName().isEmpty())
                 window->setObjectName(name);

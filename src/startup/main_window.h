@@ -10,7 +10,7 @@ class Station;
 
 // The station's main window: an empty multiple-document frame that opens the one child window
 // of the mode the settings choose (kiosk, item-status kiosk, or the staff desk after sign-in).
-class TfrmMain : public QMainWindow {
+class TfrmMain final : public QMainWindow {
     Q_OBJECT
 public:
     // The mode's windows, created by class name.
@@ -22,9 +22,6 @@ public:
 
     TfrmMain(Station& station, ChildWindows windows, QWidget* parent = nullptr);
 
-    // Shows the staff sign-in modally; true when it closed with OK.
-    std::function<bool()> signIn;
-
     void FormCreate();
     void FormShow();
     void RegisterWindowClasses();
@@ -33,6 +30,12 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdi; }
     const WindowRegistry& registry() const { return m_registry; }
+
+Q_SIGNALS:
+    // The desk mode wants a signed-in member before the desk opens: the receiver shows the
+    // staff sign-in modally (a direct connection) and sets *signedIn to true when it closed with
+    // OK. Without a receiver nobody signs in and the desk stays closed.
+    void signInRequested(bool* signedIn);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -9,13 +9,11 @@ class Station;
 // the blocking pauses (a kiosk printing five reports pauses 25 s and is still alive). A GUI
 // thread that is truly stuck stops the signal and the service manager restarts the station.
 // Ends with STOPPING=1. Without a service manager nothing is sent.
-class ServiceNotice {
+class ServiceNotice final {
 public:
+    Q_DISABLE_COPY_MOVE(ServiceNotice)
     explicit ServiceNotice(Station& station);
     ~ServiceNotice();
-
-    ServiceNotice(const ServiceNotice&) = delete;
-    ServiceNotice& operator=(const ServiceNotice&) = delete;
 
 private:
     Station& m_station;

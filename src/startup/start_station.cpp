@@ -3,13 +3,14 @@
 #include "cards/card_kind_table.h"
 #include "cards/card_reader_library.h"
 #include "cards/reader_configuration.h"
+#include "core/error_text.h"
 #include "core/settings_readers.h"
 #include "core/station.h"
-#include "core/station_error.h"
 #include "core/station_health.h"
 #include "database/tfrm_db.h"
 #include "messages/message_helpers.h"
 #include "messages/qt_translations.h"
+#include "messages/run_reported.h"
 #include "messages/station_printer.h"
 #include "messages/widget_dialogs.h"
 #include "platform/single_instance.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -66,6 +68,15 @@ void RequestStop(Station& station, QWidget* main) {
         main->close();
 }
 
+// A start that failed: the health file says so, the error dialog shows why after
+// "初始化失败！", and the program is to end.
+void reportFailedStart(Station& station, const QString& text) {
+    station.health->setState(StationHealth::State::error);
+    station.dialogs->showErrorDialog(QStringLiteral("错误"), QStringLiteral("初始化失败！") + text,
+                                     QString());
+    station.terminationRequested = true;
+}
+
 } // namespace
 
 bool StartStation(Station& station) {
@@ -76,13 +87,10 @@ bool StartStation(Station& station) {
     std::unique_ptr<TfrmDB> db;
     // However start-up ends, the dialogs let go of the data module and the printer before
     // those are freed (after the error dialog below has used them).
-    struct DetachDialogs {
-        WidgetDialogs* dialogs;
-        ~DetachDialogs() {
-            if (dialogs)
-                dialogs->attach(nullptr, nullptr);
-        }
-    } detach{dialogs};
+    const auto detach = qScopeGuard([dialogs] {
+        if (dialogs)
+            dialogs->attach(nullptr, nullptr);
+    });
     // The single-instance marker is held until the process ends, error dialog included.
     SingleInstance instance(StationCaption());
     // The main window is freed before the data module its windows work on.
@@ -124,7 +132,8 @@ bool StartStation(Station& station) {
         db = std::make_unique<TfrmDB>(station, station.programFolder);
         if (dialogs)
             dialogs->attach(db.get(), printer.get());
-        db->onReconnectFailed = [&station](const QString& text) { ErrorBox(station, text); };
+        QObject::connect(db.get(), &TfrmDB::reconnectFailed, db.get(),
+                         [&station](const QString& text) { ErrorBox(station, text); });
 
         if (ConnectDatabase(station, *db, station.SystemCode, StationCaption()) ==
             ConnectDatabaseStopped) {
@@ -142,7 +151,10 @@ bool StartStation(Station& station) {
 
         main = std::make_unique<TfrmMain>(station, StationWindows(station, *db));
         TfrmMain* window = main.get();
-        window->signIn = [&station, &db, window] { return RunSimpleLogin(station, *db, window); };
+        QObject::connect(window, &TfrmMain::signInRequested, window,
+                         [&station, &db, window](bool* signedIn) {
+                             *signedIn = RunSimpleLogin(station, *db, window);
+                         });
         QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
             if (window->isMinimized())
                 window->showNormal();
@@ -151,18 +163,8 @@ bool StartStation(Station& station) {
         });
         window->show();
         notice = std::make_unique<ServiceNotice>(station);
-    } catch (const StationError& e) {
-        station.health->setState(StationHealth::State::error);
-        station.dialogs->showErrorDialog(QStringLiteral("错误"),
-                                         QStringLiteral("初始化失败！") + e.message(), QString());
-        station.terminationRequested = true;
-        return false;
-    } catch (const std::exception& e) {
-        station.health->setState(StationHealth::State::error);
-        station.dialogs->showErrorDialog(
-            QStringLiteral("错误"),
-            QStringLiteral("初始化失败！") + QString::fromLocal8Bit(e.what()), QString());
-        station.terminationRequested = true;
+    } catch (...) {
+        reportFailedStart(station, ErrorText(std::current_exception()));
         return false;
     }
     // A stop that came while the window opened (its first message pauses) closed it before the
@@ -170,14 +172,12 @@ bool StartStation(Station& station) {
     if (station.stopRequested || StopSignal::arrived())
         return true;
     // The station has started; what goes wrong in its event loop is no failed start.
-    try {
-        QApplication::exec();
-    } catch (const std::exception& e) {
-        qCritical().noquote() << QStringLiteral("the station's event loop ended with an error: ") +
-                                     QString::fromLocal8Bit(e.what());
-        return false;
-    }
-    return true;
+    return RunReported([] { QApplication::exec(); },
+                       [](const QString& text) {
+                           qCritical().noquote()
+                               << QStringLiteral("the station's event loop ended with an error: ") +
+                                      text;
+                       });
 }
 
 // CMake defines the version; a compile outside the build (the Windows sources check) has none.

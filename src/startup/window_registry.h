@@ -8,7 +8,7 @@ class QWidget;
 
 // Creates windows from their class names, the way the main window opens its child window by
 // name. Class names compare without regard to case.
-class WindowRegistry {
+class WindowRegistry final {
 public:
     using Factory = std::function<QWidget*()>;
 

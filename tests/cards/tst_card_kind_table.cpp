@@ -48,7 +48,7 @@ void TestCardKindTable::initTestCase() {
     const QString path = m_program.filePath(QStringLiteral("cards.db"));
     const QString user = QStringLiteral("KX_HOSPITAL");
     const QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    addEmbeddedAccount(path, user, password);
+    AddEmbeddedAccount(path, user, password);
 
     m_station.programFolder = m_program.path();
     m_db = std::make_unique<TfrmDB>(m_station, m_program.path());

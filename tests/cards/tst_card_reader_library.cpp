@@ -188,11 +188,11 @@ void TestCardReaderLibrary::errorStrings() {
     QCOMPARE(m_library.errorString(77, model, kind), QStringLiteral("未知错误"));
 
     // The settings file may name its own texts (GBK).
-    writeSettings(toGbk(QStringLiteral("[ICK_DLL]\nVersion=3\n[Messages]\n23=请插卡\n")));
+    writeSettings(ToGbk(QStringLiteral("[ICK_DLL]\nVersion=3\n[Messages]\n23=请插卡\n")));
     QCOMPARE(m_library.errorString(23, model, kind), QStringLiteral("请插卡"));
 
     // A card file's message goes with its code after a read on that port.
-    putCardFile(4, toGbk(QStringLiteral("KIND=SLE4442\nCODE=5\nMESSAGE=卡片已损坏\n")));
+    putCardFile(4, ToGbk(QStringLiteral("KIND=SLE4442\nCODE=5\nMESSAGE=卡片已损坏\n")));
     QCOMPARE(int(m_library.readCard(4, model, kind).code), 5);
     QCOMPARE(m_library.errorString(5, model, kind), QStringLiteral("卡片已损坏"));
     QCOMPARE(m_library.errorString(23, model, kind), QStringLiteral("请插卡"));

@@ -4,8 +4,8 @@
 #include "cards/insurance_exchange.h"
 #include "core/station_error.h"
 #include "database/statement_log.h"
-#include "hospital_fixture.h"
 #include "insurance_peer.h"
+#include "support/test_database.h"
 #include "support/test_station.h"
 #include "test_support.h"
 
@@ -79,7 +79,7 @@ private:
     QTemporaryDir m_program; // the stand-in library, its settings and card files
     CardReaderLibrary m_library;
 
-    std::unique_ptr<HospitalFixture> fx;
+    std::unique_ptr<HospitalDatabase> fx;
     std::unique_ptr<QTemporaryDir> work; // current folder and exchange folder
     std::unique_ptr<TestStation> station;
     std::unique_ptr<TfrmDB> db;
@@ -217,7 +217,7 @@ void TestCardReading::init() {
     QDir(m_program.filePath(QStringLiteral("cards"))).removeRecursively();
     writeLibrarySettings(6);
 
-    fx = std::make_unique<HospitalFixture>();
+    fx = std::make_unique<HospitalDatabase>();
     const QString error = fx->create();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     work = std::make_unique<QTemporaryDir>();
@@ -1230,7 +1230,7 @@ void TestCardReading::errorDisplayModes() {
         QDir(work->path()).entryList({QStringLiteral("error_*.txt")}, QDir::Files);
     QCOMPARE(files.size(), mode == QLatin1String("1") ? 1 : 0);
     if (!files.isEmpty())
-        QCOMPARE(fromGbk(readBytes(work->filePath(files.first()))), text + QStringLiteral("\r\n"));
+        QCOMPARE(FromGbk(readBytes(work->filePath(files.first()))), text + QStringLiteral("\r\n"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -70,7 +70,7 @@ QString uniqueExeName(const char* stem) {
 }
 
 QByteArray crlf(const QStringList& lines) {
-    return toGbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    return ToGbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 QStringList boxTexts(const TestStation& station) {
@@ -96,7 +96,7 @@ public:
             QDir().mkpath(dir);
         ybExe = uniqueExeName("YB");
         tlExe = uniqueExeName("TL");
-        station.platform = createSystemPlatform();
+        station.platform = CreateSystemPlatform();
         // Only the file-name part of EXE counts, and its letter case does not.
         station.site.YBJK = {ybDir, QStringLiteral("C:\\医保接口\\") + ybExe.toLower(),
                              QStringLiteral("0")};
@@ -254,7 +254,7 @@ void TestInsuranceExchange::detectionUnderDefaultNames() {
     // The stand-in as built, under the default EXE names of both sections.
     QTemporaryDir dir;
     TestStation station;
-    station.platform = createSystemPlatform();
+    station.platform = CreateSystemPlatform();
     const QString folder = QFileInfo(QStringLiteral(INSURANCE_STANDIN)).absolutePath();
     InsurancePeer yb, tl;
     QVERIFY(yb.start(folder + QStringLiteral("/YYSFJK.EXE"), dir.path(), {}));
@@ -953,7 +953,7 @@ void TestInsuranceExchange::replyFileSplitting_data() {
     QTest::newRow("empty lines kept") << QByteArray("\r\n\r\nc\r\n") << QStringList{"", "", "c"};
     QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
     QTest::newRow("empty") << QByteArray() << QStringList();
-    QTest::newRow("GBK") << toGbk(QStringLiteral("卡号=闽A1\r\n")) << QStringList{"卡号=闽A1"};
+    QTest::newRow("GBK") << ToGbk(QStringLiteral("卡号=闽A1\r\n")) << QStringList{"卡号=闽A1"};
 }
 
 void TestInsuranceExchange::replyFileSplitting() {
@@ -980,7 +980,7 @@ void TestInsuranceExchange::fuzzedReplies() {
         crlf(
             {"[mzghsk]", "reply=TRUE", "success=TRUE", "cardno=A0001", "id0000=X1234567890123456"}),
         crlf({"[mzghsk]", "reply=TRUE", "success=FALSE", "valid0=FALSE"}),
-        toGbk(QStringLiteral("[mzghsk]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncardno=闽卡\r\nid0000=")),
+        ToGbk(QStringLiteral("[mzghsk]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncardno=闽卡\r\nid0000=")),
     };
     QRandomGenerator random(testSeed("reply files", 20240531));
     const auto randomBytes = [&](int size) {

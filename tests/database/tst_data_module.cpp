@@ -4,9 +4,9 @@
 #include "database/sqlite_engine.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
-#include "db_test_support.h"
 #include "messages/message_helpers.h"
 #include "support/obey_file_permissions.h"
+#include "support/test_database.h"
 #include "support/test_station.h"
 #include "test_support.h"
 
@@ -193,7 +193,8 @@ void TestDataModule::keepAliveBeforeConnecting() {
     TestStation station;
     TfrmDB db(station, QDir::tempPath());
     QStringList reported;
-    db.onReconnectFailed = [&reported](const QString& text) { reported.append(text); };
+    QObject::connect(&db, &TfrmDB::reconnectFailed,
+                     [&reported](const QString& text) { reported.append(text); });
     db.Timer1Timer();
     db.Timer1Timer();
     QCOMPARE(reported.size(), 2);
@@ -228,7 +229,8 @@ void TestDataModule::keepAliveReportsAndRecovers() {
     TestStation station;
     TfrmDB db(station, tdb.dir.path());
     QStringList reported;
-    db.onReconnectFailed = [&reported](const QString& text) { reported.append(text); };
+    QObject::connect(&db, &TfrmDB::reconnectFailed,
+                     [&reported](const QString& text) { reported.append(text); });
     tdb.configure(db.DBHis);
     db.DBHis.open();
     const QString away = tdb.path + ".away";
@@ -257,7 +259,8 @@ void TestDataModule::keepAliveNeverNestsBoxes() {
     TfrmDB db(station, tdb.dir.path());
     db.Timer1.stop();
     // As the start-up connects it: a failing reconnect shows an error box.
-    db.onReconnectFailed = [&station](const QString& text) { ErrorBox(station, text); };
+    QObject::connect(&db, &TfrmDB::reconnectFailed,
+                     [&station](const QString& text) { ErrorBox(station, text); });
     tdb.configure(db.DBHis);
     db.DBHis.open();
     const QString away = tdb.path + ".away";

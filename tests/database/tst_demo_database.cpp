@@ -20,7 +20,7 @@ namespace {
 
 QString sha256Hex(const QString& salt, const QString& password) {
     return QString::fromLatin1(
-        QCryptographicHash::hash(salt.toUtf8() + toGbk(password), QCryptographicHash::Sha256)
+        QCryptographicHash::hash(salt.toUtf8() + ToGbk(password), QCryptographicHash::Sha256)
             .toHex());
 }
 
@@ -111,13 +111,13 @@ void TestDemoDatabase::initTestCase() {
     DemoDatabaseOptions options;
     options.keys = m_keys;
     options.today = kToday;
-    const DemoDatabaseSummary summary = buildDemoDatabase(m_dbPath, options);
+    const DemoDatabaseSummary summary = BuildDemoDatabase(m_dbPath, options);
     QCOMPARE(summary.schemaUser, QStringLiteral("KX_HOSPITAL"));
     QCOMPARE(summary.firstUser, m_keys.FirstName.toUpper());
     QVERIFY(!QFile::exists(m_dbPath + QStringLiteral(".building")));
     QCOMPARE(sqlite3_open_v2(m_dbPath.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr),
              SQLITE_OK);
-    registerHospitalFunctions(m_db, [] { return QDateTime(kToday, QTime(9, 30)); });
+    RegisterHospitalFunctions(m_db, [] { return QDateTime(kToday, QTime(9, 30)); });
 }
 
 void TestDemoDatabase::cleanupTestCase() {
@@ -161,13 +161,13 @@ void TestDemoDatabase::stationObjects_data() {
     };
     for (const auto& [object, columns] : objects)
         QTest::newRow(qPrintable(object)) << object << columns;
-    QCOMPARE(objects.size(), demoStationObjects().size());
+    QCOMPARE(objects.size(), DemoStationObjects().size());
 }
 
 void TestDemoDatabase::stationObjects() {
     QFETCH(QString, object);
     QFETCH(QString, columns);
-    QVERIFY(demoStationObjects().contains(object));
+    QVERIFY(DemoStationObjects().contains(object));
     const QByteArray sql = "SELECT " + columns.toUtf8() + " FROM " + object.toUtf8() + " LIMIT 1";
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr);
@@ -207,12 +207,12 @@ void TestDemoDatabase::accounts() {
                "SELECT SJKKL0 FROM XT_DBMS00 WHERE SYZT00='1' AND Upper(SJKYH0)='KX_HOSPITAL'")
             .toString();
     const PairValues values = UnscramblePair(pair.toLatin1(), keys);
-    const QString password = fromGbk(values.second);
+    const QString password = FromGbk(values.second);
     QVERIFY(password.size() >= 8);
     QCOMPARE(count(m_db, "SELECT count(*) FROM XT_YYXX00 WHERE YYID00='" + values.first + "'"), 1);
     const QString old =
         scalar(m_db, "SELECT SJKMM0 FROM XT_DBMS00 WHERE SJKYH0='KX_HOSPITAL'").toString();
-    QCOMPARE(fromGbk(UnscrambleOldPassword(old.toLatin1(), keys)), password);
+    QCOMPARE(FromGbk(UnscrambleOldPassword(old.toLatin1(), keys)), password);
     const auto schema = account(QStringLiteral("KX_HOSPITAL"));
     QCOMPARE(schema.second, sha256Hex(schema.first, password));
     QVERIFY(schema.first != first.first);
@@ -222,7 +222,7 @@ void TestDemoDatabase::accounts() {
     DemoDatabaseOptions options;
     options.keys = m_keys;
     options.today = kToday;
-    buildDemoDatabase(other.filePath(QStringLiteral("other.db")), options);
+    BuildDemoDatabase(other.filePath(QStringLiteral("other.db")), options);
     SqliteDb otherDb(other.filePath(QStringLiteral("other.db")));
     const QString otherPair =
         otherDb.scalar("SELECT SJKKL0 FROM XT_DBMS00 WHERE SJKYH0='KX_HOSPITAL'");
@@ -257,15 +257,15 @@ void TestDemoDatabase::staffPasswordForms() {
     const QByteArray old =
         scalar(m_db, "SELECT DLMM00 FROM BM_YGBM00 WHERE YGBH00=?1", {no}).toString().toLatin1();
     if (form == QLatin1String("digest")) {
-        QCOMPARE(digest.toString().toLatin1(), StaffPasswordDigest(staffNo, toGbk(password), keys));
-        QCOMPARE(UnscrambleOldPassword(old, keys), toGbk(password));
+        QCOMPARE(digest.toString().toLatin1(), StaffPasswordDigest(staffNo, ToGbk(password), keys));
+        QCOMPARE(UnscrambleOldPassword(old, keys), ToGbk(password));
     } else {
         QVERIFY(digest.isNull()); // an old form is upgraded only where YHKL00 is null
         if (form == QLatin1String("emptymark")) {
             QCOMPARE(QString::fromLatin1(old), m_keys.EmptyOldMark);
         } else {
             QVERIFY(old != m_keys.EmptyOldMark.toLatin1());
-            QCOMPARE(UnscrambleOldPassword(old, keys), toGbk(password));
+            QCOMPARE(UnscrambleOldPassword(old, keys), ToGbk(password));
         }
     }
     if (staffNo == 1007) {
@@ -476,7 +476,7 @@ void TestDemoDatabase::judgeResults() {
     QFETCH(QString, zy);
     QFETCH(QString, jz);
     SqliteDb db(m_dbPath);
-    registerHospitalFunctions(db.handle());
+    RegisterHospitalFunctions(db.handle());
     db.exec("BEGIN");
     SqliteStatement insert(db, "INSERT INTO JY_JYJG00 (PYRQ00, YBH000, BGXMID, JYJG00) "
                                "VALUES ('20240101', '9999', ?1, ?2)");
@@ -500,7 +500,7 @@ void TestDemoDatabase::judgeResults() {
 void TestDemoDatabase::judgeResultsNeedTheirTables() {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
-    registerHospitalFunctions(db);
+    RegisterHospitalFunctions(db);
     QCOMPARE(scalar(db, "SELECT SF_JUDGE_RESULT_ZY(NULL, '1')"), QVariant());
     QVERIFY(scalar(db, "SELECT SF_JUDGE_RESULT_JZ('20240101', '1')")
                 .toString()
@@ -543,7 +543,7 @@ void TestDemoDatabase::volume() {
         options.today = kToday;
         options.volume.requestRows = 6000;
         options.volume.seed = seed;
-        return buildDemoDatabase(dir.filePath(name), options);
+        return BuildDemoDatabase(dir.filePath(name), options);
     };
     const DemoDatabaseSummary a = build(QStringLiteral("a.db"), 7);
     const DemoDatabaseSummary b = build(QStringLiteral("b.db"), 7);

@@ -58,10 +58,10 @@ struct DemoSite {
         DemoDatabaseOptions options;
         options.keys = keys;
         options.today = kToday;
-        buildDemoDatabase(path, options);
+        BuildDemoDatabase(path, options);
         his.setParam(QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED NOAUTOCOMMIT"));
         his.setClock([] { return QDateTime(kToday, QTime(10, 15, 30)); });
-        openDemoMainConnection(his, path, keys);
+        OpenDemoMainConnection(his, path, keys);
     }
 };
 

@@ -3,8 +3,8 @@
 #include "database/query.h"
 #include "database/sqlite_engine.h"
 #include "database/statement_log.h"
-#include "db_test_support.h"
 #include "startup/startup_statements.h"
+#include "support/test_database.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -50,6 +50,8 @@ private slots:
 
     void functions_data();
     void functions();
+    void refusedFormatsFailTheStatement_data();
+    void refusedFormatsFailTheStatement();
     void sysdateFollowsTheClock();
     void sysdateArithmetic();
     void sessionView();
@@ -284,6 +286,29 @@ void TestEmbeddedEngine::functions() {
     }
     QCOMPARE(got.typeId(), expected.typeId());
     QCOMPARE(got, expected);
+}
+
+void TestEmbeddedEngine::refusedFormatsFailTheStatement_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("oracleError");
+    QTest::newRow("date mask") << "to_char(sysdate, 'YYYYZZ')"
+                               << "ORA-01821";
+    QTest::newRow("number mask") << "to_char(5, '9X9')"
+                                 << "ORA-01481";
+    QTest::newRow("two decimal points") << "to_char(5, '9.9.9')"
+                                        << "ORA-01481";
+}
+
+// A format a function refuses ends the statement with the function's own message, and the
+// connection goes on serving statements.
+void TestEmbeddedEngine::refusedFormatsFailTheStatement() {
+    QFETCH(QString, expression);
+    QFETCH(QString, oracleError);
+    const QString error =
+        errorOf([&] { scalar(*m_reader, QStringLiteral("select %1 from dual").arg(expression)); });
+    QVERIFY2(error.contains(oracleError), qPrintable(error));
+    QCOMPARE(scalar(*m_reader, QStringLiteral("select to_char(7, 'FM000') from dual")),
+             QVariant("007"));
 }
 
 void TestEmbeddedEngine::sysdateFollowsTheClock() {

@@ -52,7 +52,7 @@ void TestOracleEngine::odbcConnectionString() {
     QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(QString, expected);
-    QCOMPARE(oracleOdbcConnectionString(QString::fromLatin1(Connection::kOracleOdbcDriver), service,
+    QCOMPARE(OracleOdbcConnectionString(QString::fromLatin1(Connection::kOracleOdbcDriver), service,
                                         user, password),
              expected);
 }

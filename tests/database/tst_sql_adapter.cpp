@@ -55,7 +55,7 @@ void TestSqlAdapter::tokenizer() {
     QFETCH(QStringList, significant);
     QStringList got;
     int covered = 0;
-    for (const SqlToken& t : tokenizeSql(sql)) {
+    for (const SqlToken& t : TokenizeSql(sql)) {
         QCOMPARE(t.start, covered); // tokens cover the text without gaps
         covered += t.length;
         char kind = '?';
@@ -111,7 +111,7 @@ void TestSqlAdapter::untouched_data() {
 
 void TestSqlAdapter::untouched() {
     QFETCH(QString, sql);
-    const AdaptedStatement a = adaptOracleSql(sql);
+    const AdaptedStatement a = AdaptOracleSql(sql);
     QCOMPARE(a.kind, AdaptedStatement::Kind::Statement);
     QCOMPARE(a.text, sql);
 }
@@ -220,14 +220,14 @@ void TestSqlAdapter::rewrites_data() {
 void TestSqlAdapter::rewrites() {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
-    const AdaptedStatement a = adaptOracleSql(sql);
+    const AdaptedStatement a = AdaptOracleSql(sql);
     QCOMPARE(a.kind, AdaptedStatement::Kind::Statement);
     QCOMPARE(a.text, expected);
 }
 
 void TestSqlAdapter::deskListNumbering() {
     // The desk numbers its list in the order of the list's own subquery.
-    const QString text = adaptOracleSql(desk_statements::deskByBarcode(QString())).text;
+    const QString text = AdaptOracleSql(desk_statements::deskByBarcode(QString())).text;
     QVERIFY2(text.startsWith(QLatin1String(
                  "select row_number() over (order by A.pyrq00, A.ybh000) RN, A.* from (")),
              qPrintable(text));
@@ -267,7 +267,7 @@ void TestSqlAdapter::refusals() {
     QFETCH(QString, construct);
     QString message;
     try {
-        adaptOracleSql(sql);
+        AdaptOracleSql(sql);
     } catch (const StationError& e) {
         message = e.message();
     }
@@ -295,28 +295,28 @@ void TestSqlAdapter::commands_data() {
 void TestSqlAdapter::commands() {
     QFETCH(QString, sql);
     QFETCH(int, kind);
-    QCOMPARE(int(adaptOracleSql(sql).kind), kind);
+    QCOMPARE(int(AdaptOracleSql(sql).kind), kind);
 }
 
 void TestSqlAdapter::createSequence() {
     AdaptedStatement a =
-        adaptOracleSql("create sequence Sq_Test start with 100 increment by 5 nocache");
+        AdaptOracleSql("create sequence Sq_Test start with 100 increment by 5 nocache");
     QCOMPARE(a.kind, AdaptedStatement::Kind::CreateSequence);
     QCOMPARE(a.sequenceName, QStringLiteral("SQ_TEST"));
     QCOMPARE(a.sequenceStart, 100);
     QCOMPARE(a.sequenceIncrement, 5);
-    a = adaptOracleSql("CREATE SEQUENCE kx.SQ2");
+    a = AdaptOracleSql("CREATE SEQUENCE kx.SQ2");
     QCOMPARE(a.sequenceName, QStringLiteral("SQ2"));
     QCOMPARE(a.sequenceStart, 1);
     QCOMPARE(a.sequenceIncrement, 1);
-    a = adaptOracleSql("drop sequence SQ2");
+    a = AdaptOracleSql("drop sequence SQ2");
     QCOMPARE(a.kind, AdaptedStatement::Kind::DropSequence);
     QCOMPARE(a.sequenceName, QStringLiteral("SQ2"));
 }
 
 void TestSqlAdapter::parametersListed() {
     const AdaptedStatement a =
-        adaptOracleSql("select :a, ':b' from t where x=:Id and y=:id and z=:c -- :d");
+        AdaptOracleSql("select :a, ':b' from t where x=:Id and y=:id and z=:c -- :d");
     QCOMPARE(a.parameters, (QStringList{"A", "ID", "C"}));
 }
 

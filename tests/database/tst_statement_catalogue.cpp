@@ -33,7 +33,7 @@ QStringList writesOf(const StatementAnalysis& a) {
 
 // The plan's lines for an Oracle statement, through the embedded engine's adaptation.
 QStringList planOf(SqliteDb& db, const QString& oracleSql) {
-    const AdaptedStatement adapted = adaptOracleSql(oracleSql);
+    const AdaptedStatement adapted = AdaptOracleSql(oracleSql);
     SqliteStatement plan(db, "EXPLAIN QUERY PLAN " + adapted.text.toUtf8());
     QStringList lines;
     while (plan.step())
@@ -123,7 +123,7 @@ void TestStatementCatalogue::analyse_data() {
 
 void TestStatementCatalogue::analyse() {
     QFETCH(QString, sql);
-    const StatementAnalysis a = analyseStatement(sql);
+    const StatementAnalysis a = AnalyseStatement(sql);
     QTEST(a.kind, "kind");
     QTEST(a.binds, "binds");
     QTEST(a.reads, "reads");
@@ -201,9 +201,9 @@ void TestStatementCatalogue::stationCatalogueIsWhole() {
         // Whatever the settings, the texts bind the same names: a setting never turns an
         // outside value into text.
         const QList<StatementVariant> variants = e.variants();
-        const StatementAnalysis first = analyseStatement(variants[0].text());
+        const StatementAnalysis first = AnalyseStatement(variants[0].text());
         for (const StatementVariant& v : variants) {
-            const StatementAnalysis a = analyseStatement(v.text());
+            const StatementAnalysis a = AnalyseStatement(v.text());
             QVERIFY2(a.kind == first.kind, qPrintable(e.name + " [" + v.label + "]"));
             QVERIFY2(a.binds.join(',').toUpper() == first.binds.join(',').toUpper(),
                      qPrintable(e.name + " [" + v.label + "]: " + a.binds.join(',')));
@@ -298,14 +298,14 @@ void TestStatementCatalogue::lookupsUseTheirIndexes() {
     options.volume.today = options.today;
     const QString path = dir.filePath("demo.db");
     try {
-        buildDemoDatabase(path, options);
+        BuildDemoDatabase(path, options);
     } catch (const StationError& e) {
         QFAIL(qPrintable(e.message()));
     }
     SqliteDb db(path);
     EmbeddedSession session;
-    QVERIFY(registerOracleFunctions(db.handle(), &session));
-    registerHospitalFunctions(db.handle());
+    QVERIFY(RegisterOracleFunctions(db.handle(), &session));
+    RegisterHospitalFunctions(db.handle());
     const StatementCatalogue c = StationStatements();
     int checked = 0;
     for (const CatalogueEntry& e : c.entries()) {

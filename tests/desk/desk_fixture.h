@@ -8,10 +8,10 @@
 #include "database/query.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
-#include "demo_site.h"
 #include "desk/query_table_model.h"
 #include "desk/tfrm_jy_skqd.h"
 #include "desk_report_library_fake.h"
+#include "support/demo_site.h"
 #include "support/simulated_card_reader.h"
 
 #include <QAbstractButton>
@@ -48,7 +48,7 @@ struct DeskFixture {
             connect();
         site.station.CurrentStaffNo = staffNo;
         desk = std::make_unique<TFrmJY_SKQD>(site.station, *db);
-        desk->onClosed = [this] { ++closedCount; };
+        QObject::connect(desk.get(), &TFrmJY_SKQD::closed, [this] { ++closedCount; });
         desk->resize(885, 566);
         desk->show();
         QVERIFY(QTest::qWaitForWindowExposed(desk.get()));

@@ -1,6 +1,6 @@
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
-#include "demo_site.h"
+#include "support/demo_site.h"
 #include "desk/desk_lookup.h"
 #include "desk/desk_statements.h"
 #include "desk_report_library_fake.h"

@@ -729,10 +729,10 @@ void TestDeskWindow::opensInDeskMode() {
     for (const bool signInOk : {true, false}) {
         TfrmMain main(station, StationWindows(station, *fx->db));
         int signIns = 0;
-        main.signIn = [&] {
+        QObject::connect(&main, &TfrmMain::signInRequested, [&](bool* signedIn) {
             ++signIns;
-            return signInOk;
-        };
+            *signedIn = signInOk;
+        });
         main.show();
         main.FormShow();
         QCOMPARE(signIns, 1);

@@ -6,11 +6,11 @@
 
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
-#include "demo_site.h"
 #include "kiosk/tfrm_jy_zzqd.h"
 #include "printing/query_result_library.h"
 #include "printing/return_receipts.h"
 #include "printing/station_print_destination.h"
+#include "support/demo_site.h"
 #include "support/pdf_reading.h"
 #include "support/recording_report_library.h"
 #include "support/simulated_card_reader.h"

@@ -49,7 +49,7 @@ private:
     TfrmJY_ZZQD& kiosk() { return *fx->kiosk; }
     void tick() { kiosk().tmrReadICKTimer(); }
     QString spoken() const {
-        return fromGbk(readBytes(fx->station.programFile(QStringLiteral("InPutFile.txt"))));
+        return FromGbk(readBytes(fx->station.programFile(QStringLiteral("InPutFile.txt"))));
     }
 
 private Q_SLOTS:

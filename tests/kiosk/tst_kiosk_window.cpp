@@ -208,7 +208,7 @@ void TestKioskWindow::icCardPickupPrintsEveryReport() {
     QCOMPARE(platform->shellCalls[0].parameters,
              QStringLiteral(" -f InPutFile.txt -o OutPutFile.txt -s "));
     QCOMPARE(readBytes(fx->station.programFile(QStringLiteral("InPutFile.txt"))),
-             toGbk(QStringLiteral("您 有 3张 化 验 报 告 单 正 在 打 印     请  注  意  查  收  "
+             ToGbk(QStringLiteral("您 有 3张 化 验 报 告 单 正 在 打 印     请  注  意  查  收  "
                                   "\r\n")));
 
     // The patient panel is filled but stays hidden; the kiosk is back to waiting.
@@ -696,7 +696,7 @@ void TestKioskWindow::printerRefusesTheJob() {
     QVERIFY(!fx->messages().contains(printed));
     const auto& shellCalls = fx->station.fakePlatform()->shellCalls;
     QCOMPARE(shellCalls.size(), 2); // the count, then what did not print
-    QVERIFY(fromGbk(readBytes(fx->station.programFile(QStringLiteral("InPutFile.txt"))))
+    QVERIFY(FromGbk(readBytes(fx->station.programFile(QStringLiteral("InPutFile.txt"))))
                 .contains(QStringLiteral("未 能 打 印")));
     QCOMPARE(fx->dycs(QStringLiteral("100000000101")), QStringLiteral("-6"));
     QCOMPARE(fx->dycs(QStringLiteral("100000000103")), QStringLiteral("18"));

@@ -6,7 +6,7 @@
 #include "database/sqlite_engine.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
-#include "demo_site.h"
+#include "support/demo_site.h"
 #include "kiosk/item_status_policy.h"
 #include "kiosk/kiosk_statements.h"
 #include "kiosk/pickup_cycle.h"

@@ -111,7 +111,7 @@ void TestMessageHelpers::reportErrorModes() {
     if (!files.isEmpty()) {
         QCOMPARE(files[0], QStringLiteral("error_20240131095i07.txt"));
         QCOMPARE(readBytes(current.filePath(files[0])),
-                 toGbk(QStringLiteral("读卡失败：无卡\r\n")));
+                 ToGbk(QStringLiteral("读卡失败：无卡\r\n")));
     }
 }
 
@@ -154,7 +154,7 @@ void TestMessageHelpers::isDigits() {
 void TestMessageHelpers::localIp() {
     // The fake platform's address reaching the session row is checked by the connection test.
     // The real lookup answers a dotted IPv4 text or nothing, never garbage.
-    const QString real = createSystemPlatform()->localIPv4();
+    const QString real = CreateSystemPlatform()->localIPv4();
     QVERIFY(real.isEmpty() || QHostAddress(real).protocol() == QAbstractSocket::IPv4Protocol);
 }
 

@@ -63,7 +63,7 @@ void TestPlatform::runningProcessFoundByExecutable() {
     const QString name = uniqueName(QStringLiteral("Probe"));
     const QString program = copyOfSleep(dir, name);
     QVERIFY(!program.isEmpty());
-    const auto platform = createSystemPlatform();
+    const auto platform = CreateSystemPlatform();
     QVERIFY(!listedByFileName(platform->runningProcesses(), name));
 
     QProcess child;
@@ -92,7 +92,7 @@ void TestPlatform::runningProcessFoundByStartName() {
     QProcess child;
     child.start(link, {QStringLiteral("30")});
     QVERIFY(child.waitForStarted());
-    const QStringList running = createSystemPlatform()->runningProcesses();
+    const QStringList running = CreateSystemPlatform()->runningProcesses();
     child.kill();
     child.waitForFinished();
     QVERIFY(listed(running, program));
@@ -108,7 +108,7 @@ void TestPlatform::noWindowsOnThisSystem_data() {
 
 void TestPlatform::noWindowsOnThisSystem() {
     QFETCH(QString, className);
-    QVERIFY(!createSystemPlatform()->topLevelWindowExists(className));
+    QVERIFY(!CreateSystemPlatform()->topLevelWindowExists(className));
 }
 
 void TestPlatform::shellOpenStartsProgramWithParameters_data() {
@@ -132,7 +132,7 @@ void TestPlatform::shellOpenStartsProgramWithParameters() {
     const QString before = QDir::currentPath();
     if (!workingFolderGiven)
         QDir::setCurrent(dir.path());
-    const bool started = createSystemPlatform()->shellOpen(
+    const bool started = CreateSystemPlatform()->shellOpen(
         QStringLiteral("Speak.exe"), QStringLiteral(" -f InPutFile.txt -o OutPutFile.txt -s "),
         workingFolderGiven ? dir.path() : QString());
     QDir::setCurrent(before);
@@ -148,9 +148,9 @@ void TestPlatform::shellOpenStartsProgramWithParameters() {
 
 void TestPlatform::shellOpenUnknownProgramFails() {
     QTemporaryDir dir;
-    QVERIFY(!createSystemPlatform()->shellOpen(uniqueName(QStringLiteral("Missing")),
+    QVERIFY(!CreateSystemPlatform()->shellOpen(uniqueName(QStringLiteral("Missing")),
                                                QStringLiteral("-s"), dir.path()));
-    QVERIFY(!createSystemPlatform()->shellOpen(QString(), QString(), dir.path()));
+    QVERIFY(!CreateSystemPlatform()->shellOpen(QString(), QString(), dir.path()));
 }
 
 void TestPlatform::fakeRecordsShellCalls() {

@@ -3,9 +3,9 @@
 // Shared pieces of the printing tests: a small hospital with one patient, an ordinary and a
 // microbiology specimen and a returned specimen, and the readers of the PDF files the jobs write.
 
-#include "hospital_fixture.h"
 #include "printing/pdf_target.h"
 #include "support/pdf_reading.h"
+#include "support/test_database.h"
 
 // A PDF job whose device refuses the second page, as a printer that runs out of paper part-way
 // does; it notes whether the job was finished or aborted.
@@ -56,7 +56,7 @@ inline const QList<FixtureResult>& fixtureResults() {
 // two request rows, status "6", printed once before) and a urine culture (status "6") grown
 // two organisms; patient 9002 with two returned specimens, one of them without a return
 // record (so the receipt view has no row for it).
-inline void fillHospital(const HospitalFixture& fx) {
+inline void fillHospital(const HospitalDatabase& fx) {
     fx.write("insert into XT_YYXX00 (YYID00, YYMC00) values ('100001', '测试市第一人民医院')");
     fx.write("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ) values "
              "('9001', '王小明', '男', '19800102')");

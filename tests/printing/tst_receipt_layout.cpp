@@ -134,7 +134,7 @@ private slots:
             "<TfrxMemoView Left=\"1\" Width=\"50\" Height=\"18\" Text=\"第二带\"/>"
             "</TfrxMasterData>"
             "<TfrxPageFooter Height=\"20\"/></TfrxReportPage></TfrxReport>");
-        const QByteArray gbk = toGbk(xml);
+        const QByteArray gbk = ToGbk(xml);
         QVERIFY(gbk != xml.toUtf8()); // really a file in another encoding
         const ReceiptLayout layout = ReadReceiptLayout(gbk);
 
@@ -400,7 +400,7 @@ private slots:
             "</TfrxReportPage></TfrxReport>");
         LayoutPrintResult result;
         const QString pdf =
-            printToPdf(ReadReceiptLayout(toGbk(xml)), returnedSpecimens(1), &result);
+            printToPdf(ReadReceiptLayout(ToGbk(xml)), returnedSpecimens(1), &result);
         QVERIFY2(!pdf.isEmpty(), qPrintable(result.error));
         QCOMPARE(result.blocks, 2);
         const QList<PdfWord> words = pdfWords(pdf);

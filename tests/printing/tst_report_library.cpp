@@ -23,7 +23,7 @@ class TestReportLibrary : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<HospitalFixture> m_fx;
+    std::unique_ptr<HospitalDatabase> m_fx;
     std::unique_ptr<TestStation> m_station;
     std::unique_ptr<TfrmDB> m_db;
     QueryResultLibrary m_library;
@@ -47,7 +47,7 @@ private:
 
 private slots:
     void init() {
-        m_fx = std::make_unique<HospitalFixture>();
+        m_fx = std::make_unique<HospitalDatabase>();
         QCOMPARE(m_fx->create(), QString());
         fillHospital(*m_fx);
         // A print limit high enough for the tests that print one report again and again.
@@ -403,8 +403,8 @@ private slots:
         const QString expected =
             QStringLiteral("window=4660\ntext=%1\ntext=%2\ntext=NULL\ntext=%3\ntext=%4\n"
                            "text=NULL\nflag=0\n")
-                .arg(QString::fromLatin1(toGbk(kRunDate).toHex()),
-                     QString::fromLatin1(toGbk(QStringLiteral("标本7")).toHex()),
+                .arg(QString::fromLatin1(ToGbk(kRunDate).toHex()),
+                     QString::fromLatin1(ToGbk(QStringLiteral("标本7")).toHex()),
                      QString::fromLatin1(QByteArray("0").toHex()),
                      QString::fromLatin1(QByteArray("M").toHex()));
         QVERIFY2(calls.startsWith(expected), qPrintable(calls));

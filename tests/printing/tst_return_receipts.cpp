@@ -15,7 +15,7 @@ class TestReturnReceipts : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<HospitalFixture> m_fx;
+    std::unique_ptr<HospitalDatabase> m_fx;
     std::unique_ptr<TestStation> m_station;
     std::unique_ptr<TfrmDB> m_db;
     std::unique_ptr<Query> m_qry2;
@@ -53,7 +53,7 @@ private:
 
 private slots:
     void init() {
-        m_fx = std::make_unique<HospitalFixture>();
+        m_fx = std::make_unique<HospitalDatabase>();
         QCOMPARE(m_fx->create(), QString());
         fillHospital(*m_fx);
         m_fx->write("insert into XT_XTCS00 (NAME00, VALUE0) values ('JY_BGDZDDYCS', 3)");

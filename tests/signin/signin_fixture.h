@@ -4,9 +4,9 @@
 // test's connection, fresh keys and fresh staff passwords, all made at run time.
 
 #include "core/station_error.h"
-#include "hospital_fixture.h"
 #include "platform/gbk.h"
 #include "signin/password_forms.h"
+#include "support/test_database.h"
 #include "support/test_station.h"
 #include "test_support.h"
 
@@ -44,20 +44,20 @@ inline StationKeys freshKeys() {
     return keys;
 }
 
-// The hospital database of HospitalFixture with the sign-in test's own account and keys.
-class Fixture : public HospitalFixture {
+// The hospital database of HospitalDatabase with the sign-in test's own account and keys.
+class Fixture : public HospitalDatabase {
 public:
     StationKeys keys = freshKeys();
 
-    Fixture() { accountName = QStringLiteral("SIGNIN_TEST"); }
+    Fixture() : HospitalDatabase(QStringLiteral("SIGNIN_TEST")) {}
 
     PasswordKeys passwordKeys() const { return PasswordKeys::fromStationKeys(keys); }
 
     QString oldForm(const QString& plain) const {
-        return QString::fromLatin1(ScrambleOldPassword(toGbk(plain), passwordKeys()));
+        return QString::fromLatin1(ScrambleOldPassword(ToGbk(plain), passwordKeys()));
     }
     QString digest(int staffNo, const QString& plain) const {
-        return QString::fromLatin1(StaffPasswordDigest(staffNo, toGbk(plain), passwordKeys()));
+        return QString::fromLatin1(StaffPasswordDigest(staffNo, ToGbk(plain), passwordKeys()));
     }
 
     void addSystem(const QString& code, const QString& mode, const QVariant& flag) {

@@ -361,7 +361,7 @@ void TestPasswordForms::oldFormRoundTrip_data() {
     QTest::newRow("three") << QByteArray("abc");
     QTest::newRow("digits") << QByteArray("123456");
     QTest::newRow("blanks kept") << QByteArray(" pass word ");
-    QTest::newRow("GBK") << toGbk(QStringLiteral("检验科密码"));
+    QTest::newRow("GBK") << ToGbk(QStringLiteral("检验科密码"));
     QTest::newRow("NUL and 0xFF") << QByteArray("\0a\xff\0", 4);
     QTest::newRow("long") << QByteArray("the quick brown fox jumps over the lazy dog 0123456789");
 }
@@ -444,8 +444,8 @@ void TestPasswordForms::pairRoundTrip_data() {
     QTest::newRow("17 second") << QByteArray("A") << QByteArray("abcdefghijklmnopq");
     QTest::newRow("24 second") << QByteArray("A") << QByteArray("abcdefghijklmnopqrstuvwx");
     QTest::newRow("blanks inside") << QByteArray("a b") << QByteArray("pass word");
-    QTest::newRow("GBK") << toGbk(QStringLiteral("医院"))
-                         << toGbk(QStringLiteral("检验自助取单密码"));
+    QTest::newRow("GBK") << ToGbk(QStringLiteral("医院"))
+                         << ToGbk(QStringLiteral("检验自助取单密码"));
     QTest::newRow("high bytes") << QByteArray("\x80\xff") << QByteArray("\x81\xfe\x90");
 }
 
@@ -506,7 +506,7 @@ void TestPasswordForms::pairLayout() {
 void TestPasswordForms::pairFirstTooLong() {
     const PasswordKeys keys = makeKeys(31);
     QCOMPARE(ScramblePair("123456789", "pw", keys), QByteArray());
-    QCOMPARE(ScramblePair(toGbk(QStringLiteral("医院名称五")), "pw", keys),
+    QCOMPARE(ScramblePair(ToGbk(QStringLiteral("医院名称五")), "pw", keys),
              QByteArray()); // 10 bytes
     // Counted after trimming.
     QVERIFY(!ScramblePair("  12345678  ", "pw", keys).isEmpty());
@@ -686,9 +686,9 @@ void TestPasswordForms::keysFromStationKeys() {
     const QString demo = QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI");
     const StationKeys loaded = StationKeys::load(demo);
     const PasswordKeys keys = PasswordKeys::fromStationKeys(loaded);
-    QCOMPARE(keys.shiftKey, toGbk(loaded.ShiftKey));
-    QCOMPARE(keys.pairKey, toGbk(loaded.PairKey));
-    QCOMPARE(keys.emptySentinel, toGbk(loaded.EmptySentinel));
+    QCOMPARE(keys.shiftKey, ToGbk(loaded.ShiftKey));
+    QCOMPARE(keys.pairKey, ToGbk(loaded.PairKey));
+    QCOMPARE(keys.emptySentinel, ToGbk(loaded.EmptySentinel));
     QVERIFY(!keys.shiftKey.isEmpty() && !keys.pairKey.isEmpty() && !keys.emptySentinel.isEmpty());
     QCOMPARE(UnscramblePair(ScramblePair("A", "demo", keys), keys).second, QByteArray("demo"));
 
@@ -697,11 +697,11 @@ void TestPasswordForms::keysFromStationKeys() {
     const QString path = dir.filePath(QStringLiteral("Keys.INI"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(toGbk(QStringLiteral("[KEYS]\nShiftKey=甲乙丙丁\nPairKey=检验科钥匙七个字\n"
+    file.write(ToGbk(QStringLiteral("[KEYS]\nShiftKey=甲乙丙丁\nPairKey=检验科钥匙七个字\n"
                                     "EmptySentinel=0123498765\n")));
     file.close();
     const PasswordKeys gbk = PasswordKeys::fromStationKeys(StationKeys::load(path));
-    QCOMPARE(gbk.shiftKey, toGbk(QStringLiteral("甲乙丙丁")));
+    QCOMPARE(gbk.shiftKey, ToGbk(QStringLiteral("甲乙丙丁")));
     QCOMPARE(gbk.shiftKey.size(), 8);
 
     // A missing value names the file and the key.

@@ -1,8 +1,8 @@
 #include "core/station_error.h"
 #include "database/statement_log.h"
-#include "demo_site.h"
 #include "signin/staff_sign_in.h"
 #include "startup/connect_database.h"
+#include "support/demo_site.h"
 #include "support/obey_file_permissions.h"
 
 #include <QtTest>
@@ -168,7 +168,7 @@ void TestConnectDatabase::oldFormFallbacks_data() {
 void TestConnectDatabase::oldFormFallbacks() {
     QFETCH(QString, setup);
     DemoSite site;
-    const QByteArray oldForm = ScrambleOldPassword(toGbk(site.schemaPassword()), site.keys());
+    const QByteArray oldForm = ScrambleOldPassword(ToGbk(site.schemaPassword()), site.keys());
     site.sql(setup.arg(QString::fromLatin1(oldForm)));
     TfrmDB db(site.station, site.station.programFolder);
     QVERIFY(ConnectDatabase(site.station, db, QStringLiteral("A"),
@@ -246,7 +246,7 @@ void TestConnectDatabase::lockedOrReadOnlyIsNoMissingRight() {
         sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(writer);
     }
-    QCOMPARE(result, -2);
+    QCOMPARE(result, ConnectDatabaseStopped);
     const auto& boxes = site.station.recordedDialogs()->boxes;
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, message);

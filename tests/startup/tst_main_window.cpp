@@ -91,10 +91,10 @@ void TestMainWindow::modeTable() {
     station.kiosk.ZZQDSFNPFS = ZZQDSFNPFS;
     TfrmMain main(station, placeholderWindows());
     bool signInShown = false;
-    main.signIn = [&] {
+    QObject::connect(&main, &TfrmMain::signInRequested, [&](bool* signedIn) {
         signInShown = true;
-        return signInAccepts;
-    };
+        *signedIn = signInAccepts;
+    });
     main.show();
     QTRY_VERIFY(main.registry().isRegistered(QStringLiteral("tfrmjy_skqd")));
 

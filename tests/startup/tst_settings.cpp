@@ -75,10 +75,10 @@ void TestSettings::iniReader_data() {
     QTest::newRow("first of two keys answers") << QByteArray("[A]\nK=1\nk=2\n") << "A"
                                                << "K"
                                                << "1";
-    QTest::newRow("GBK value") << toGbk(QStringLiteral("[A]\nK=检验自助取单\n")) << "A"
+    QTest::newRow("GBK value") << ToGbk(QStringLiteral("[A]\nK=检验自助取单\n")) << "A"
                                << "K" << QStringLiteral("检验自助取单");
     QTest::newRow("GBK section name")
-        << toGbk(QStringLiteral("[科室]\nK=v\n")) << QStringLiteral("科室") << "K"
+        << ToGbk(QStringLiteral("[科室]\nK=v\n")) << QStringLiteral("科室") << "K"
         << "v";
     QTest::newRow("UTF-8 byte-order mark")
         << (QByteArray("\xEF\xBB\xBF") + QStringLiteral("[A]\nK=取单\n").toUtf8()) << "A"
@@ -333,7 +333,7 @@ void TestSettings::disclaimerWrittenOnce() {
 
     ReadSiteSettings(site.station);
     QCOMPARE(site.station.site.OTHER.CSBB, QStringLiteral("Y"));
-    const QString text = fromGbk(readBytes(csbb));
+    const QString text = FromGbk(readBytes(csbb));
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.first(), QStringLiteral("测试版本，不可给用户正式使用！"));
@@ -348,7 +348,7 @@ void TestSettings::disclaimerWrittenOnce() {
     // Deleted: the next start writes it again.
     QVERIFY(QFile::remove(csbb));
     ReadSiteSettings(site.station);
-    QCOMPARE(fromGbk(readBytes(csbb)), text);
+    QCOMPARE(FromGbk(readBytes(csbb)), text);
 }
 
 void TestSettings::disclaimerWriteFailureReachesCaller() {

@@ -3,7 +3,7 @@
 // has closed by itself, a stop signal must end a running station with 0, and the health file
 // must tell a watcher how it is.
 
-#include "demo_site.h"
+#include "support/demo_site.h"
 #include "support/obey_file_permissions.h"
 #include "test_support.h"
 

@@ -50,5 +50,5 @@ public:
     }
 
 private:
-    std::unique_ptr<Platform> m_real = createSystemPlatform();
+    std::unique_ptr<Platform> m_real = CreateSystemPlatform();
 };

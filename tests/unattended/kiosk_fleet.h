@@ -116,7 +116,7 @@ public:
     explicit SharedDatabase(const QString& path) : m_path(path) {
         DemoDatabaseOptions options;
         options.keys = StationKeys::load(QStringLiteral(STATION_SOURCE_DIR "/demo/ini/Keys.INI"));
-        buildDemoDatabase(path, options);
+        BuildDemoDatabase(path, options);
         sql("PRAGMA journal_mode=WAL;");
     }
 
@@ -216,7 +216,7 @@ public:
         QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/site/ICK_DLL/ICK_DLL.ini"),
                     file("ICK_DLL.ini"));
         writeWhole(file("Login.INI"),
-                   toGbk(QStringLiteral("[MAIN]\r\nSERVERNAME=sqlite:%1\r\nUSERNAME=kx_Hospital\r\n"
+                   ToGbk(QStringLiteral("[MAIN]\r\nSERVERNAME=sqlite:%1\r\nUSERNAME=kx_Hospital\r\n"
                                         "[ICK]\r\nCOM=1\r\nICKJ=MW-RD-SD\r\nBRKL=ALL\r\n"
                                         "YGKL=SLE4442\r\nCOMIN=0\r\nCWXSFS=1\r\n"
                                         "[PRINT]\r\nPDFDIR=printed\r\n"
@@ -225,7 +225,7 @@ public:
                              .arg(pausePercent)));
         // Polling the reader, no pause between messages, receipts printed, boxes gone in 1 s.
         writeWhole(file("LIS.INI"),
-                   toGbk(QStringLiteral("[ZZQD]\r\nSFRGQD=N\r\nZZQDSFNPFS=N\r\nSFYTMQD=Y\r\n"
+                   ToGbk(QStringLiteral("[ZZQD]\r\nSFRGQD=N\r\nZZQDSFNPFS=N\r\nSFYTMQD=Y\r\n"
                                         "SFQYNJP=N\r\nSFZDDK=Y\r\nBLXXSJ=0\r\nBGQJTYX=7\r\n"
                                         "JYXMCJYXTS=7\r\nSFDYTHD=Y\r\nMRDYZT=0\r\n"
                                         "CWKXSSJ=1\r\n")));
@@ -333,7 +333,7 @@ public:
     bool putCard(const QString& number = kCardNumber, const QString& inner = kCardInner) {
         return writeWhole(
             file("cards") + QStringLiteral("/COM1.txt"),
-            toGbk(QStringLiteral("KIND=SLE4442\r\nNUMBER=%1\r\nINNER=%2\r\n").arg(number, inner)));
+            ToGbk(QStringLiteral("KIND=SLE4442\r\nNUMBER=%1\r\nINNER=%2\r\n").arg(number, inner)));
     }
     void removeCard() { QFile::remove(file("cards") + QStringLiteral("/COM1.txt")); }
 

@@ -264,7 +264,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // On the embedded engine the hospital's stored functions are the demo's stand-ins, as in
     // the station.
-    useHospitalFunctionsOnEmbeddedConnections();
+    UseHospitalFunctionsOnEmbeddedConnections();
     QApplication app(argc, argv);
     Options options;
     if (!parseOptions(QCoreApplication::arguments().mid(1), &options))

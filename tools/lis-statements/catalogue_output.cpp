@@ -312,7 +312,7 @@ QByteArray CatalogueJson(const StatementCatalogue& c) {
     for (const CatalogueEntry& e : c.entries()) {
         QJsonArray variants;
         for (const StatementVariant& v : e.variants()) {
-            const StatementAnalysis a = analyseStatement(v.text());
+            const StatementAnalysis a = AnalyseStatement(v.text());
             QJsonArray objects;
             for (const QString& o : a.objects())
                 objects.append(o);

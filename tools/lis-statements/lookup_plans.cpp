@@ -19,14 +19,14 @@ QString LookupPlans(const StatementCatalogue& catalogue, const QString& path) {
         throw StationError(
             QStringLiteral("%1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(raw))));
     EmbeddedSession session;
-    registerOracleFunctions(db.get(), &session);
-    registerHospitalFunctions(db.get());
+    RegisterOracleFunctions(db.get(), &session);
+    RegisterHospitalFunctions(db.get());
     QString out;
     for (const CatalogueEntry& e : catalogue.entries()) {
         if (e.indexes.isEmpty())
             continue;
         const QByteArray sql =
-            "EXPLAIN QUERY PLAN " + adaptOracleSql(e.variants().first().text()).text.toUtf8();
+            "EXPLAIN QUERY PLAN " + AdaptOracleSql(e.variants().first().text()).text.toUtf8();
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db.get(), sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
             throw StationError(e.name + QStringLiteral(": ") +

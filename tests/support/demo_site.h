@@ -28,9 +28,9 @@ struct DemoSite : DemoFolder {
     PasswordKeys keys() const { return PasswordKeys::fromStationKeys(station.keys); }
 
     void writeFirstLogin(const QString& user, const QString& pass) {
-        const QByteArray name = ScramblePair(toGbk(station.keys.NameFirst), toGbk(user), keys());
+        const QByteArray name = ScramblePair(ToGbk(station.keys.NameFirst), ToGbk(user), keys());
         const QByteArray password =
-            ScramblePair(toGbk(station.keys.PassFirst), toGbk(pass), keys());
+            ScramblePair(ToGbk(station.keys.PassFirst), ToGbk(pass), keys());
         QVERIFY(writeBytes(station.programFile(QStringLiteral("FirstLogin.INI")),
                            "[MAIN]\r\nFirstName=" + name + "\r\nFirstPass=" + password + "\r\n"));
     }
