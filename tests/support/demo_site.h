@@ -19,6 +19,9 @@ struct DemoSite : DemoFolder {
         // In the busy morning hours the start-up leaves old session rows alone.
         station.clock = std::make_unique<FixedClock>(QDateTime(testToday(), QTime(8, 0, 0)));
         writeLogin(QStringLiteral("[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n"));
+        // Like the demo site, the station's own jobs go to PDF files, not to a print spooler
+        // (tests of the spooler start one of their own and clear this).
+        station.site.PRINT.PDFDIR = QStringLiteral("printed");
     }
 
     void writeLogin(const QString& text) {
