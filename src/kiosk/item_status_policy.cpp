@@ -163,6 +163,14 @@ void ItemStatusPolicy::PrintReports(PickupCycle& cycle) {
     Station& station = cycle.station();
     KioskQueries& queries = cycle.queries();
     m_reportsShown = CountPrintableReports(queries.qry_BGD);
+    // A printer queue that cannot print gets nothing; the failure stays on screen.
+    if (cycle.hasSomethingToPrint() && !cycle.printerCanPrint()) {
+        m_printFailed = true;
+        station.health->recordPickup(station.clock->now(), QStringLiteral("print failed"));
+        cycle.recordPrinterFault();
+        cycle.screen().showPrinterFault();
+        return;
+    }
     cycle.screen().showPrompt(QStringLiteral("0"));
     // Receipts that fail are the receipts' own matter; the reports still print.
     cycle.printReturnReceipts();
@@ -171,7 +179,10 @@ void ItemStatusPolicy::PrintReports(PickupCycle& cycle) {
     station.health->recordPickup(station.clock->now(), m_printFailed
                                                            ? QStringLiteral("print failed")
                                                            : QStringLiteral("printed"));
-    if (m_printFailed)
+    if (m_printFailed && cycle.printsThroughSpooler()) {
+        cycle.recordPrinterFault();
+        cycle.screen().showPrinterFault();
+    } else if (m_printFailed)
         cycle.screen().showPrintFailure(run.failed, cycle.receiptFailures());
     else
         cycle.screen().showPrompt(QStringLiteral("1"));

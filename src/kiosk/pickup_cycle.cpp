@@ -1,5 +1,11 @@
 #include "kiosk/pickup_cycle.h"
 
+#include "printing/printer_fault.h"
+#include "printing/spooler_settings.h"
+#ifndef Q_OS_WIN
+#include "printing/print_spooler.h"
+#endif
+
 #include "cards/card_presence.h"
 #include "cards/card_reading.h"
 #include "core/error_text.h"
@@ -128,6 +134,7 @@ bool PickupCycle::FindReportsByCard() {
 void PickupCycle::PrintReports() {
     m_printingStarted = true;
     m_station.health->setState(StationHealth::State::printing);
+    m_printClock.start();
     m_policy->PrintReports(*this);
 }
 
@@ -261,5 +268,32 @@ ReportPrintRun PickupCycle::printReportRows() {
 
 void PickupCycle::waitForPrinter(int reportsPrinted) {
     // The printer's time is given to what came out.
-    m_station.sleeper->sleep(reportsPrinted * m_policy->printerMsPerReport());
+    const int pause = reportsPrinted * m_policy->printerMsPerReport();
+    if (printsThroughSpooler() && m_printClock.isValid())
+        m_station.sleeper->sleepRest(pause, int(qMin<qint64>(m_printClock.elapsed(), pause)));
+    else
+        m_station.sleeper->sleep(pause);
+}
+
+bool PickupCycle::printsThroughSpooler() const {
+    return PrintsThroughSpooler(m_station);
+}
+
+bool PickupCycle::hasSomethingToPrint() {
+    const bool receipts = m_station.kiosk.SFDYTHD == QLatin1String("Y") &&
+                          m_services.printReturnReceipts && m_queries.qry2.isOpen() &&
+                          !m_queries.qry2.isEmpty();
+    return receipts || (m_queries.qry_BGD.isOpen() && !m_queries.qry_BGD.isEmpty());
+}
+
+bool PickupCycle::printerCanPrint() {
+#ifndef Q_OS_WIN
+    if (printsThroughSpooler())
+        return PrintSpooler(m_station.site.PRINT.PRINTER).queueState().canPrint();
+#endif
+    return true;
+}
+
+void PickupCycle::recordPrinterFault() {
+    RecordPrinterFault(m_station, m_db, PrinterFaultDetail(m_station));
 }

@@ -4,6 +4,7 @@
 #include "kiosk/patient_by_card.h"
 #include "kiosk/report_print_run.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -90,8 +91,21 @@ public:
     // The printing step: each report of qry_BGD marked dy0000 = "Y" handed to the report
     // library once, then the printer's time given to what came out (waitForPrinter).
     ReportPrintRun printReportRows();
-    // The pause the printer is given: the policy's time for each report that came out.
+    // The pause the printer is given: the policy's time for each report that came out. Printing
+    // through the spooler, the time this cycle already spent on its jobs (each followed until
+    // the printer finished it) is part of it: only the rest is paused.
     void waitForPrinter(int reportsPrinted);
+
+    // True when the station's jobs go to the print spooler (no PDF folder).
+    bool printsThroughSpooler() const;
+    // Whether something would be printed: printable reports, or returned specimens due a
+    // receipt.
+    bool hasSomethingToPrint();
+    // Printing through the spooler: false when its queue cannot print now (stopped, paper out,
+    // jammed, door open, offline, no such queue, no spooler). True otherwise.
+    bool printerCanPrint();
+    // The printer failed or cannot print: recorded in the error log file and an error row.
+    void recordPrinterFault();
 
 private:
     QString runCardCycleOnce(CycleTrigger trigger);
@@ -112,6 +126,7 @@ private:
     bool m_cycleRunning = false;
     bool m_barcodeDeferred = false;
     bool m_printingStarted = false; // the current cycle has started printing
+    QElapsedTimer m_printClock;     // since the current cycle started printing
     int m_receiptFailures = 0;
     QString m_settingsFault; // why lookups are refused (a bad lookup setting)
 };

@@ -38,6 +38,8 @@ public:
     virtual void showPrintingNotice(int reports, int pending) = 0;
     // Reports or receipts that did not print.
     virtual void showPrintFailure(int reports, int receipts) = 0;
+    // The printer (a print spooler queue) failed or cannot print now (PrinterFaultText).
+    virtual void showPrinterFault() = 0;
     // The item-status kiosk's list of lab items: shown or hidden, and filled from `items`.
     virtual void setItemListShown(bool shown) = 0;
     virtual void showItemList(Query& items) = 0;

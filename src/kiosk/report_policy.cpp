@@ -6,6 +6,7 @@
 #include "kiosk/pickup_cycle.h"
 #include "kiosk/pickup_screen.h"
 #include "kiosk/speak_report_count.h"
+#include "printing/printer_fault.h"
 
 #include <QCoreApplication>
 
@@ -85,6 +86,13 @@ void ReportPolicy::PrintReports(PickupCycle& cycle) {
     Station& station = cycle.station();
     PickupScreen& screen = cycle.screen();
     KioskQueries& queries = cycle.queries();
+    // A printer queue that cannot print gets nothing: nothing is claimed or counted, and the
+    // reports stay printable for the next try.
+    if (cycle.hasSomethingToPrint() && !cycle.printerCanPrint()) {
+        station.health->recordPickup(station.clock->now(), QStringLiteral("print failed"));
+        tellPrinterFault(cycle);
+        return;
+    }
     const bool receipts = cycle.printReturnReceipts();
     const int receiptFailures = cycle.receiptFailures();
     KioskQueries::reopen(queries.qry_BGD);
@@ -123,6 +131,17 @@ void ReportPolicy::PrintReports(PickupCycle& cycle) {
 }
 
 void ReportPolicy::tellPrintFailure(PickupCycle& cycle, int reports, int receipts) {
+    // Through the spooler the printer did not finish the jobs: the printer's fault is told.
+    if (cycle.printsThroughSpooler()) {
+        tellPrinterFault(cycle);
+        return;
+    }
     SpeakSentence(cycle.station(), PrintFailureSentence(reports, receipts));
     cycle.screen().showPrintFailure(reports, receipts);
+}
+
+void ReportPolicy::tellPrinterFault(PickupCycle& cycle) {
+    cycle.recordPrinterFault();
+    SpeakSentence(cycle.station(), PrinterFaultSentence());
+    cycle.screen().showPrinterFault();
 }

@@ -28,4 +28,6 @@ public:
 private:
     // What did not print, spoken and shown.
     static void tellPrintFailure(PickupCycle& cycle, int reports, int receipts);
+    // The printer's fault: recorded, spoken and shown.
+    static void tellPrinterFault(PickupCycle& cycle);
 };

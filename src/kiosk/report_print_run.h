@@ -9,9 +9,9 @@ class TfrmDB;
 
 // What one printing run of the kiosk did with its printable reports.
 struct ReportPrintRun {
-    int reports = 0; // distinct reports handed to the report library
-    int printed = 0; // of those, reports whose print count rose: they came out
-    int failed = 0;  // reports whose count did not rise (or could not be read): not printed
+    int reports = 0;      // distinct reports handed to the report library
+    int printed = 0;      // of those, reports whose print count rose: they came out
+    int failed = 0;       // reports whose count did not rise (or could not be read): not printed
     bool stopped = false; // the station was asked to stop; the remaining reports were left
 };
 

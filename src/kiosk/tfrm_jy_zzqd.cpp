@@ -6,6 +6,9 @@
 #include "kiosk/kiosk_widgets.h"
 #include "kiosk/report_policy.h"
 #include "platform/text_utils.h"
+#include "printing/printer_fault.h"
+#include "printing/printer_status_watch.h"
+#include "printing/spooler_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +84,20 @@ void TfrmJY_ZZQD::buildControls() {
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblInfo->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+
+    // A calm line for staff walking past; not for patients, so small and out of the way.
+    lblPrinterStatus = new QLabel(this);
+    lblPrinterStatus->setObjectName(QStringLiteral("lblPrinterStatus"));
+    lblPrinterStatus->setAlignment(Qt::AlignCenter);
+    lblPrinterStatus->setStyleSheet(QStringLiteral(
+        "color: white; background: rgba(60, 60, 60, 200); border-radius: 6px; padding: 2px 10px;"));
+    lblPrinterStatus->hide();
+    if (PrintsThroughSpooler(m_station)) {
+        m_printerWatch = new PrinterStatusWatch(m_station.site.PRINT.PRINTER, this);
+        m_printerWatch->setObjectName(QStringLiteral("printerStatusWatch"));
+        connect(m_printerWatch, &PrinterStatusWatch::statusChanged, this,
+                &TfrmJY_ZZQD::ShowPrinterStatus);
+    }
 
     lblDY = new QLabel(this);
     lblDY->setObjectName(QStringLiteral("lblDY"));
@@ -199,6 +216,8 @@ void TfrmJY_ZZQD::showEvent(QShowEvent* event) {
 
 void TfrmJY_ZZQD::FormShow() {
     CenterPatientPanel();
+    if (m_printerWatch)
+        m_printerWatch->start();
     ShowKioskMessage(QStringLiteral("0"));
     if (!pnlTXMQD->isHidden())
         edtTXM->setFocus();
@@ -213,7 +232,29 @@ void TfrmJY_ZZQD::FormShow() {
 void TfrmJY_ZZQD::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeControls();
+    placePrinterStatus();
     CenterPatientPanel();
+}
+
+void TfrmJY_ZZQD::placePrinterStatus() {
+    const DesignScale design(size(), DesignWidth, DesignHeight);
+    lblPrinterStatus->setFont(KioskSongti(20 * design.s));
+    const int margin = DesignScale::px(8 * design.s);
+    const QSize text = lblPrinterStatus->sizeHint();
+    lblPrinterStatus->setGeometry(width() - margin - text.width(),
+                                  height() - margin - text.height(), text.width(), text.height());
+    lblPrinterStatus->raise();
+}
+
+void TfrmJY_ZZQD::ShowPrinterStatus(const QString& blockingReason) {
+    if (blockingReason.isEmpty()) {
+        lblPrinterStatus->hide();
+        lblPrinterStatus->clear();
+        return;
+    }
+    lblPrinterStatus->setText(QStringLiteral("打印机未就绪：") + blockingReason);
+    placePrinterStatus();
+    lblPrinterStatus->show();
 }
 
 void TfrmJY_ZZQD::placeControls() {
@@ -398,6 +439,16 @@ void TfrmJY_ZZQD::btn12Click() {
 
 void TfrmJY_ZZQD::btnTXMClick() {
     FindReportsByBarcode();
+}
+
+void TfrmJY_ZZQD::ShowPrinterFault() {
+    ClearTickCount = 0;
+    tmrClearInfo->stop();
+    lblInfo->setText(PrinterFaultText());
+    lblDY->clear();
+    lblInfo->repaint();
+    m_station.sleeper->sleep(m_cycle.messagePauseMs());
+    lblInfo->clear();
 }
 
 void TfrmJY_ZZQD::ShowPrintFailure(int reports, int receipts) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class KioskImage;
+class PrinterStatusWatch;
 class PickupPolicy;
 class QFrame;
 class QLabel;
@@ -51,6 +52,10 @@ public:
     // The kiosk's own message when reports or receipts did not print: shown for BLXXSJ seconds
     // like the numbered messages.
     void ShowPrintFailure(int reports, int receipts);
+    // The printer's fault (PrinterFaultText), shown for BLXXSJ seconds the same way.
+    void ShowPrinterFault();
+    // The idle status line for staff: what keeps the printer from printing; empty hides it.
+    void ShowPrinterStatus(const QString& blockingReason);
 
     // The card cycle of a tick, a touch of img5 or Enter in edtICKH.
     void RunCardCycle(CycleTrigger trigger) { m_cycle.RunCardCycle(trigger); }
@@ -95,6 +100,7 @@ protected:
     void startInfoClearing() override;
     void showPatient(const PatientDetails& patient) override;
     void showPrintingNotice(int reports, int pending) override;
+    void showPrinterFault() override { ShowPrinterFault(); }
     void showPrintFailure(int reports, int receipts) override {
         ShowPrintFailure(reports, receipts);
     }
@@ -115,6 +121,8 @@ protected:
 private:
     void buildControls();
     void buildKeypad();
+    // The status line's place: the window's bottom right corner, as wide as its text.
+    void placePrinterStatus();
 
 protected:
     Station& m_station;
@@ -124,6 +132,9 @@ protected:
 
     KioskImage* img1;
     QLabel* lblInfo;
+    QLabel* lblPrinterStatus;
+    // Asks the spooler whether the printer is ready (only when printing through the spooler).
+    PrinterStatusWatch* m_printerWatch = nullptr;
     QLabel* lblDY;
     KioskImage* img2;
     KioskImage* img3;

@@ -5,6 +5,7 @@
 #include "database/tfrm_db.h"
 #include "kiosk/item_status_pictures.h"
 #include "kiosk/kiosk_widgets.h"
+#include "printing/printer_fault.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -268,6 +269,10 @@ void TfrmJY_ZZQDNP::clearMessage() {
 
 void TfrmJY_ZZQDNP::showPrintFailure(int reports, int receipts) {
     showInfo(PrintFailureText(reports, receipts));
+}
+
+void TfrmJY_ZZQDNP::showPrinterFault() {
+    showInfo(PrinterFaultText());
 }
 
 void TfrmJY_ZZQDNP::setItemListShown(bool shown) {

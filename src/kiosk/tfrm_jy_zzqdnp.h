@@ -56,6 +56,7 @@ protected:
     void clearMessage() override;
     void showStandingText(const QString& text) override { showInfo(text); }
     void showPrintFailure(int reports, int receipts) override;
+    void showPrinterFault() override;
     void setItemListShown(bool shown) override;
     void showItemList(Query& items) override;
     void setReadingCard(bool reading) override;

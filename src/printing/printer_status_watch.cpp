@@ -30,8 +30,14 @@ void PrinterStatusWatch::checkNow() {
     if (m_worker)
         return;
     const QString queue = m_queue;
-    m_worker = QThread::create(
-        [this, queue] { m_answer = PrintSpooler(queue).queueState().blockingReason(); });
+    m_worker = QThread::create([this, queue] {
+#ifndef Q_OS_WIN
+        m_answer = PrintSpooler(queue).queueState().blockingReason();
+#else
+        Q_UNUSED(queue);
+        m_answer.clear(); // Windows prints through QPrinter: there is no queue to ask.
+#endif
+    });
     connect(m_worker, &QThread::finished, this, &PrinterStatusWatch::answered);
     m_worker->start();
 }

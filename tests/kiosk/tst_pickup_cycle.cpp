@@ -6,7 +6,6 @@
 #include "database/sqlite_engine.h"
 #include "database/statement_log.h"
 #include "database/tfrm_db.h"
-#include "support/demo_site.h"
 #include "kiosk/item_status_policy.h"
 #include "kiosk/kiosk_statements.h"
 #include "kiosk/pickup_cycle.h"
@@ -14,6 +13,7 @@
 #include "kiosk/report_policy.h"
 #include "support/claiming_report_library.h"
 #include "support/counting_report_library.h"
+#include "support/demo_site.h"
 #include "support/simulated_card_reader.h"
 
 #include <QtTest>
@@ -83,6 +83,7 @@ public:
         failures.append({reports, receipts});
         log.append(QStringLiteral("failure"));
     }
+    void showPrinterFault() override { log.append(QStringLiteral("printer fault")); }
     void setItemListShown(bool shown) override { listShown = shown; }
     void showItemList(Query&) override { ++listFills; }
     void repaintNow() override {}
