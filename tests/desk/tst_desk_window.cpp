@@ -5,6 +5,7 @@
 #include "startup/station_windows.h"
 
 #include "printing/query_result_library.h"
+#include "support/test_spooler.h"
 
 #include <QGroupBox>
 #include <QMdiArea>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void printLeavesOutWhatMayNotBeViewed();
     void printFailingMidwayReattachesList();
     void printsThroughReportLibrary();
+    void printsThroughTheSpooler_data();
+    void printsThroughTheSpooler();
     void repeatedSearchAfterPrint_data();
     void repeatedSearchAfterPrint();
     void clearEmptiesValuesKeepsCaptions();
@@ -634,6 +637,56 @@ void TestDeskWindow::printsThroughReportLibrary() {
                                         "BRID00 = '20000001' and YBH000 = '0002' and PYRQ00 = '" +
                                         DeskFixture::day(0) + "'")),
              (QStringList{"8/1", "8/1"})); // one report of two items
+}
+
+void TestDeskWindow::printsThroughTheSpooler_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("finished");    // jobs the printer finished
+    QTest::addColumn<QString>("printer"); // what the box says of the printer
+    QTest::newRow("queue stopped") << "stopped" << 0 << "打印机desk：打印机已停止";
+    QTest::newRow("second report fails") << "fail" << 4 << "打印机desk没有打印完";
+}
+
+// Printing through the spooler: the box names the printer and why, lists what did not print,
+// and the rebuilt list still holds it; the fault is recorded.
+void TestDeskWindow::printsThroughTheSpooler() {
+    QFETCH(QString, fault);
+    QFETCH(int, finished);
+    QFETCH(QString, printer);
+    TestSpooler spooler;
+    QVERIFY2(spooler.start(), qPrintable(spooler.lastError()));
+    QVERIFY2(spooler.addTestQueue(QStringLiteral("desk")), qPrintable(spooler.lastError()));
+    if (fault == QLatin1String("stopped"))
+        QVERIFY(spooler.disable(QStringLiteral("desk")));
+    else
+        spooler.script(QStringLiteral("desk"), {QStringLiteral("finish"), QStringLiteral("fail")});
+    fx->site.writeLogin(QStringLiteral("[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n"
+                                       "[PRINT]\nPRINTER=desk\nJOBWAITMS=3000\n"));
+    QVERIFY(QFile::copy(QStringLiteral(QUERYRESULT_PATH),
+                        fx->station().programFile(QueryResultLibrary::fileName())));
+    fx->connect();
+    fx->station().site.PRINT.PDFDIR.clear();
+    fx->station().site.PRINT.PRINTER = QStringLiteral("desk");
+    auto library = std::make_shared<QueryResultLibrary>();
+    library->load(fx->station().programFolder);
+    fx->station().reportLibrary = library;
+    fx->open();
+    TFrmJY_SKQD& d = *fx->desk;
+    fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
+    QCOMPARE(d.listRowCount(), 5);
+    QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton);
+
+    const QStringList boxes = fx->boxTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(printer), qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().contains(QStringLiteral("有 %1 份报告未能打印").arg(5 - finished)),
+             qPrintable(boxes.first()));
+    QCOMPARE(int(spooler.finishedJobs(QStringLiteral("desk")).size()), finished);
+    QCOMPARE(d.listRowCount(), 5 - finished);
+    QCOMPARE(fx->site.column("select count(*) from XT_ERROR0 where E_MSG0 like '%打印机desk%'"),
+             QStringList{"1"});
+    spooler.stop();
+    QCOMPARE(spooler.processId(), 0);
 }
 
 void TestDeskWindow::repeatedSearchAfterPrint_data() {
