@@ -73,6 +73,12 @@ bool renderAt(const QSize& size, const QDir& out, SimulatedReader& reader) {
     window.tmrReadICKTimer();
     screens::settle();
     ok &= screens::save(window, out.filePath(QStringLiteral("item-status-no-items") + suffix));
+
+    // The printer's fault in the prompt area, with the status line for staff.
+    window.ShowPrinterStatus(QStringLiteral("打印机已停止"));
+    static_cast<PickupScreen&>(window).showPrinterFault();
+    screens::settle();
+    ok &= screens::save(window, out.filePath(QStringLiteral("item-status-printer-fault") + suffix));
     QDir::setCurrent(QDir::tempPath());
     return ok;
 }

@@ -1,6 +1,7 @@
 // lis-kiosk-screens: renders the kiosk window on the demo database to PNG files for review: the
 // idle screen with its keypad, a barcode being keyed in, a message, the printing notice, the
-// notice of reports that did not print and that of a broken setting,
+// notice of reports that did not print, the printer's fault with the status line for staff, and
+// that of a broken setting,
 // each at 1360 x 768 and at 1920 x 1080.
 //   lis-kiosk-screens FOLDER        (run it on a display, e.g. under xvfb-run)
 #include "../screens_common.h"
@@ -46,6 +47,15 @@ bool renderAt(const QSize& size, const QDir& out) {
     kiosk.ShowKioskMessage(QStringLiteral("10"));
     next = QStringLiteral("kiosk-print-failure");
     kiosk.ShowPrintFailure(2, 1);
+
+    // The printer out of paper: the status line for staff on the idle screen, and the
+    // patient's message when a pickup meets it.
+    kiosk.ShowPrinterStatus(QStringLiteral("缺纸"));
+    screens::settle();
+    ok &= screens::save(kiosk, out.filePath(QStringLiteral("kiosk-printer-status") + suffix));
+    next = QStringLiteral("kiosk-printer-fault");
+    kiosk.ShowPrinterFault();
+    kiosk.ShowPrinterStatus(QString());
 
     // Zhang Wei's barcode: three reports print, one report is still in the laboratory.
     next = QStringLiteral("kiosk-printing");
