@@ -178,15 +178,13 @@ public:
                     .arg(expectedFiles)
                     .arg(expectedJobs));
         if (config == Config::pdf)
-            m_samplePdf = readBytes(
-                QDir(printedFolder()).filePath(pdfFileNames(printedFolder()).first()));
+            m_samplePdf =
+                readBytes(QDir(printedFolder()).filePath(pdfFileNames(printedFolder()).first()));
         return wall;
     }
 
     // One report's PDF as the library laid it out (in the last pdf cycle).
     const QByteArray& samplePdf() const { return m_samplePdf; }
-
-    TestSpooler& spooler() { return m_spooler; }
 
 private:
     // Where the report library and the station print: PDF files, or the bench's queue.
@@ -226,7 +224,7 @@ private:
 
 // The report printed through the queue alone, `jobs` times, each step timed as the library
 // takes it: the queue's state, the submission, then following the job to completed.
-void timeJobsAlone(TestSpooler& scheduler, const QByteArray& pdf, int jobs) {
+void timeJobsAlone(const QByteArray& pdf, int jobs) {
     std::vector<double> state, submit, follow, whole;
     for (int i = 0; i < jobs; ++i) {
         QElapsedTimer clock;
@@ -248,13 +246,12 @@ void timeJobsAlone(TestSpooler& scheduler, const QByteArray& pdf, int jobs) {
         follow.push_back(t3 - t2);
         whole.push_back(t3);
     }
-    Q_UNUSED(scheduler);
     out << "one job alone (" << pdf.size() << " bytes, " << jobs << " jobs, median/min ms): "
         << "queue state " << ms(median(state)) << "/" << ms(minimum(state)) << ", submit "
         << ms(median(submit)) << "/" << ms(minimum(submit)) << ", submit to completed "
-        << ms(median(follow)) << "/" << ms(minimum(follow)) << ", whole "
-        << ms(median(whole)) << "/" << ms(minimum(whole)) << " (poll every "
-        << PrintSpooler::kPollMs << " ms)\n";
+        << ms(median(follow)) << "/" << ms(minimum(follow)) << ", whole " << ms(median(whole))
+        << "/" << ms(minimum(whole)) << " (polled every " << PrintSpooler::kPollMs
+        << " ms at first)\n";
 }
 
 } // namespace
@@ -302,11 +299,11 @@ int main(int argc, char* argv[]) {
             << ms(minimum(pdfMs)) << " ms\n"
             << "spooler (CUPS, " << kQueue << "):   median " << ms(spoolerMedian) << " ms, min "
             << ms(minimum(spoolerMs)) << " ms\n"
-            << "spooler cost per job: " << ms(perJob) << " ms (target under "
-            << ms(kTargetMsPerJob) << " ms)\n";
+            << "spooler cost per job: " << ms(perJob) << " ms (target under " << ms(kTargetMsPerJob)
+            << " ms)\n";
         out.flush();
         if (jobs > 0 && !pdf.isEmpty())
-            timeJobsAlone(bench.spooler(), pdf, jobs);
+            timeJobsAlone(pdf, jobs);
         const bool met = perJob < kTargetMsPerJob;
         out << (met ? "target met: the spooler costs under 20 ms more per job than PDFDIR\n"
                     : "TARGET MISSED: the spooler costs 20 ms or more per job over PDFDIR\n");
