@@ -87,9 +87,9 @@ public:
             throw StationError(QStringLiteral("cannot write the station's Login.INI"));
         QDir::setCurrent(m_site.dir.path());
 
-        // Five printable reports of today for the demo patient: three more of his specimens
-        // reported today beside his two. Their rows as they are now are what each cycle starts
-        // from.
+        // Five printable reports of today for the demo patient: his specimens 103, 106 and 107
+        // made unprinted reports of today beside 101 and 102. His rows as they are then are
+        // what every cycle starts from.
         m_site.sql(QStringLiteral(
             "UPDATE JY_YW0000 SET JGZT00 = '6', DYCS00 = 0, CBGRQ0 = (SELECT CBGRQ0 FROM "
             "JY_YW0000 WHERE TXM000 = '100000000101') "
