@@ -22,7 +22,8 @@
 //   bench_spooler [--reps N] [--jobs M]
 //
 // Needs the Debian packages cups-daemon and cups-client (the bench starts its own scheduler in
-// a temporary folder and stops it by its process id). Run it with QT_QPA_PLATFORM=offscreen.
+// a temporary folder and stops it by its process id). It runs offscreen unless QT_QPA_PLATFORM
+// names another platform.
 #include "core/station_error.h"
 #include "database/tfrm_db.h"
 #include "kiosk/tfrm_jy_zzqd.h"
