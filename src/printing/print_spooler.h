@@ -50,8 +50,12 @@ struct SpoolerJobResult {
 
 class PrintSpooler {
 public:
-    // How often a job's state is asked while it is followed.
-    static constexpr int kPollMs = 5;
+    // How often a job's state is asked while it is followed: every kPollMs at first (a job on
+    // an idle printer ends within milliseconds, and each millisecond of the wait is the
+    // patient's), then at a twentieth of the time already waited, at most every kMaxPollMs,
+    // so that a job that takes seconds does not flood the scheduler with requests.
+    static constexpr int kPollMs = 2;
+    static constexpr int kMaxPollMs = 50;
     // Bound of one request to the scheduler.
     static constexpr int kRequestTimeoutMs = 3000;
 

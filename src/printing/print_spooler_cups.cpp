@@ -152,6 +152,23 @@ ipp_t* newRequestFor(ipp_op_t operation, const QString& queue) {
     return request;
 }
 
+// Asks the queue for a new job named `title`: its id, or 0 (cupsLastErrorString() says why).
+// One Create-Job request: cupsCreateJob would first look the destination up and copy all of
+// its attributes, two more requests and several milliseconds for every job.
+int createJob(http_t* http, const QString& queue, const QByteArray& title) {
+    ipp_t* request = newRequestFor(IPP_OP_CREATE_JOB, queue);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+    const QByteArray resource = "/printers/" + queue.toUtf8();
+    ipp_t* response = cupsDoRequest(http, request, resource.constData());
+    int job = 0;
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+        ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+        job = id ? ippGetInteger(id, 0) : 0;
+    }
+    ippDelete(response);
+    return job;
+}
+
 } // namespace
 
 SpoolerQueueState PrintSpooler::queueState() {
@@ -200,7 +217,7 @@ int PrintSpooler::submit(const QString& title, const QByteArray& pdf, QString* e
         return fail(QStringLiteral("没有默认打印机"));
     const QByteArray name = queue.toUtf8();
     const QByteArray jobTitle = title.toUtf8();
-    const int job = cupsCreateJob(http, name.constData(), jobTitle.constData(), 0, nullptr);
+    const int job = createJob(http, queue, jobTitle);
     if (job == 0)
         return fail(QStringLiteral("打印机%1拒绝了打印任务（%2）").arg(queue, lastCupsError()));
     const bool sent =
@@ -299,7 +316,9 @@ SpoolerJobResult PrintSpooler::follow(int jobId, int boundMs) {
                 SpoolerJobResult::End::notFinished,
                 printerReason(QStringLiteral("打印任务在%1毫秒内没有打印完").arg(boundMs)));
         }
-        QThread::msleep(kPollMs);
+        const qint64 waited = clock.elapsed();
+        const qint64 pause = qBound(qint64(kPollMs), waited / 20, qint64(kMaxPollMs));
+        QThread::msleep(quint64(qMin(pause, qMax(qint64(1), boundMs - waited))));
     }
 }
 
