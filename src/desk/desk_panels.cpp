@@ -108,7 +108,7 @@ QWidget* TFrmJY_SKQD::buildSearchPanel() {
 }
 
 void TFrmJY_SKQD::buildListGrid() {
-    DBGridEh2 = readOnlyGrid(QStringLiteral("DBGridEh2"), m_listModel);
+    DBGridEh2 = ReadOnlyGrid(QStringLiteral("DBGridEh2"), m_listModel);
     DBGridEh2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridEh2->setItemDelegate(new DeskGridDelegate(m_listModel, DBGridEh2));
     DBGridEh2->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -138,7 +138,7 @@ void TFrmJY_SKQD::place(QWidget* widget, const QRect& design, int fontPixels, Pa
 }
 
 QWidget* TFrmJY_SKQD::buildHeaderPanel() {
-    pnlHeader = whitePanel(QStringLiteral("pnlHeader"));
+    pnlHeader = WhitePanel(QStringLiteral("pnlHeader"));
     QWidget* p = pnlHeader;
     placeLabel(p, QStringLiteral("lblTitle"), QStringLiteral("检验结果数据"), 256, 8, 16,
                HeaderPanel);
@@ -184,7 +184,7 @@ QWidget* TFrmJY_SKQD::buildHeaderPanel() {
 }
 
 QWidget* TFrmJY_SKQD::buildFooterPanel() {
-    pnlFooter = whitePanel(QStringLiteral("pnlFooter"));
+    pnlFooter = WhitePanel(QStringLiteral("pnlFooter"));
     QWidget* p = pnlFooter;
     const struct {
         const char* name;
@@ -212,11 +212,11 @@ QWidget* TFrmJY_SKQD::buildFooterPanel() {
 }
 
 QWidget* TFrmJY_SKQD::buildResultPanel() {
-    pnlJYJG = whitePanel(QStringLiteral("pnlJYJG"));
+    pnlJYJG = WhitePanel(QStringLiteral("pnlJYJG"));
     auto* column = new QVBoxLayout(pnlJYJG);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_resultStrip = whitePanel(QStringLiteral("pnlJYJGTitle"));
+    m_resultStrip = WhitePanel(QStringLiteral("pnlJYJGTitle"));
     const struct {
         const char* text;
         int x, y;
@@ -235,28 +235,28 @@ QWidget* TFrmJY_SKQD::buildResultPanel() {
     }
     column->addWidget(m_resultStrip);
 
-    DBGridEh_JYJG = readOnlyGrid(QStringLiteral("DBGridEh_JYJG"), m_resultModel);
+    DBGridEh_JYJG = ReadOnlyGrid(QStringLiteral("DBGridEh_JYJG"), m_resultModel);
     DBGridEh_JYJG->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGridEh_JYJG->horizontalHeader()->setVisible(false);
     DBGridEh_JYJG->verticalHeader()->setVisible(false);
     DBGridEh_JYJG->horizontalHeader()->setStretchLastSection(true);
     DBGridEh_JYJG->setFrameShape(QFrame::NoFrame);
     DBGridEh_JYJG->setShowGrid(false);
-    makeWhite(DBGridEh_JYJG);
+    MakeWhite(DBGridEh_JYJG);
     column->addWidget(DBGridEh_JYJG, 1);
     return pnlJYJG;
 }
 
 QWidget* TFrmJY_SKQD::buildMicrobiologyPanel() {
-    pnlXJJG = whitePanel(QStringLiteral("pnlXJJG"));
+    pnlXJJG = WhitePanel(QStringLiteral("pnlXJJG"));
     auto* column = new QVBoxLayout(pnlXJJG);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
     tabBBJD = new QTabWidget;
     tabBBJD->setObjectName(QStringLiteral("tabBBJD"));
-    DBGridEh_BBJD = readOnlyGrid(QStringLiteral("DBGridEh_BBJD"), m_organismModel);
-    makeWhite(DBGridEh_BBJD);
+    DBGridEh_BBJD = ReadOnlyGrid(QStringLiteral("DBGridEh_BBJD"), m_organismModel);
+    MakeWhite(DBGridEh_BBJD);
     DBGridEh_BBJD->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     DBGridEh_BBJD->horizontalHeader()->setStretchLastSection(true);
     DBGridEh_BBJD->verticalHeader()->setVisible(false);
@@ -269,8 +269,8 @@ QWidget* TFrmJY_SKQD::buildMicrobiologyPanel() {
 
     tabYMJG = new QTabWidget;
     tabYMJG->setObjectName(QStringLiteral("tabYMJG"));
-    DBGridEh_YMJG = readOnlyGrid(QStringLiteral("DBGridEh_YMJG"), m_sensitivityModel);
-    makeWhite(DBGridEh_YMJG);
+    DBGridEh_YMJG = ReadOnlyGrid(QStringLiteral("DBGridEh_YMJG"), m_sensitivityModel);
+    MakeWhite(DBGridEh_YMJG);
     DBGridEh_YMJG->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     DBGridEh_YMJG->horizontalHeader()->setStretchLastSection(true);
     DBGridEh_YMJG->verticalHeader()->setVisible(false);

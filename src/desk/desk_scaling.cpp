@@ -46,7 +46,7 @@ void TFrmJY_SKQD::applyScale() {
     tabBBJD->setFixedHeight(px(192));
     placeControls(scaled, rightWidth);
     imgLogo->setFixedSize(px(73), px(25));
-    imgLogo->setPixmap(logoPicture(imgLogo->size()));
+    imgLogo->setPixmap(LogoPicture(imgLogo->size()));
     TBtnExit->setFixedSize(px(95), px(26));
     scaleGrids(scaled);
 }

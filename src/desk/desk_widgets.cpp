@@ -10,22 +10,22 @@
 
 namespace desk_widgets {
 
-void makeWhite(QWidget* widget) {
+void MakeWhite(QWidget* widget) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::Base, Qt::white);
     widget->setPalette(palette);
 }
 
-QWidget* whitePanel(const QString& name) {
+QWidget* WhitePanel(const QString& name) {
     auto* panel = new QWidget;
     panel->setObjectName(name);
     panel->setAutoFillBackground(true);
-    makeWhite(panel);
+    MakeWhite(panel);
     return panel;
 }
 
-QTableView* readOnlyGrid(const QString& name, QueryTableModel* model) {
+QTableView* ReadOnlyGrid(const QString& name, QueryTableModel* model) {
     auto* grid = new QTableView;
     grid->setObjectName(name);
     grid->setModel(model);
@@ -37,7 +37,7 @@ QTableView* readOnlyGrid(const QString& name, QueryTableModel* model) {
     return grid;
 }
 
-QPixmap logoPicture(const QSize& size) {
+QPixmap LogoPicture(const QSize& size) {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);

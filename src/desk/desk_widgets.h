@@ -25,12 +25,12 @@ constexpr double kRightDesignWidth = kDesignWidth - kLeftDesignWidth;
 constexpr double kMaxScale = 1.6;
 
 // A panel with a white background.
-QWidget* whitePanel(const QString& name);
+QWidget* WhitePanel(const QString& name);
 // Gives a widget a white background and base.
-void makeWhite(QWidget* widget);
+void MakeWhite(QWidget* widget);
 // A read-only grid over a model: whole rows selected, no editing.
-QTableView* readOnlyGrid(const QString& name, QueryTableModel* model);
+QTableView* ReadOnlyGrid(const QString& name, QueryTableModel* model);
 // The small logo of the bottom bar: a test tube beside the laboratory's name.
-QPixmap logoPicture(const QSize& size);
+QPixmap LogoPicture(const QSize& size);
 
 } // namespace desk_widgets

@@ -25,7 +25,7 @@ TFrmJY_SKQD::TFrmJY_SKQD(Station& station, TfrmDB& db, QWidget* parent)
     : QWidget(parent), m_station(station), m_lookup(station, db) {
     setObjectName(QStringLiteral("FrmJY_SKQD"));
     setWindowTitle(QStringLiteral("刷卡取单"));
-    setWindowIcon(QIcon(logoPicture(QSize(48, 48))));
+    setWindowIcon(QIcon(LogoPicture(QSize(48, 48))));
     resize(int(kDesignWidth), int(kDesignHeight));
     createModels();
     buildPages();
@@ -86,7 +86,7 @@ QWidget* TFrmJY_SKQD::buildLeftSide() {
 
 // The sample's header, its ordinary results or microbiology findings, and the footer.
 QWidget* TFrmJY_SKQD::buildRightSide() {
-    m_rightPanel = whitePanel(QStringLiteral("pnlRight"));
+    m_rightPanel = WhitePanel(QStringLiteral("pnlRight"));
     auto* right = new QVBoxLayout(m_rightPanel);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);

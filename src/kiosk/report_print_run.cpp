@@ -1,6 +1,7 @@
 #include "kiosk/report_print_run.h"
 
 #include "core/station.h"
+#include "core/station_error.h"
 #include "database/query.h"
 #include "platform/stop_signal.h"
 #include "printing/checked_report_print.h"
@@ -62,11 +63,13 @@ ReportPrintRun PrintReportRows(Station& station, TfrmDB& db, Query& reports, qui
         }
         ++run.reports;
         bool printed = false;
-        // A report that fails does not stop the others.
+        // A report the library or the database refuses does not stop the others: it counts as
+        // not printed, and the patient is told. Anything else (memory, a fault of our own) ends
+        // the run and reaches the cycle, which shows it.
         try {
             printed =
                 PrintReportChecked(station, db, window, key.runDate, key.specimenNo, key.status, 1);
-        } catch (const std::exception&) {
+        } catch (const StationError&) {
         }
         ++(printed ? run.printed : run.failed);
     }

@@ -24,8 +24,10 @@ int CountPrintableReports(Query& reports);
 // the rows' order, as the kiosk prints: the main window's handle, the station's connection,
 // the run date, the specimen number twice, CurrentStaffNo, "M", the row's status and flag 1.
 // The report's print count is read before and after the call: a report whose count did not
-// rise was not printed, whatever the library answered. Between reports the station's stop
-// request is honoured. The health of the station counts each print and failure.
+// rise was not printed, whatever the library answered; so was one whose print raised a
+// StationError, and the others still print. Any other exception ends the run and goes on to the
+// caller. Between reports the station's stop request is honoured. The health of the station
+// counts each print and failure.
 ReportPrintRun PrintReportRows(Station& station, TfrmDB& db, Query& reports, quintptr window);
 
 // The kiosk's own message when reports or receipts did not print: how many, and to ask at the

@@ -122,17 +122,15 @@ void TfrmJY_ZZQDNP::placeControls() {
     // half each, where the design gives the list 457 of its 1016.
     const double margin = 12 * s;
     const double across = (width() - 2 * margin) / DesignWidth;
-    auto spread = [&](int x, int y, int w, int h) {
-        return QRect(px(margin + x * across), px(y * s), px(w * across), px(h * s));
-    };
 
-    QRect list = spread(0, 192, DesignWidth / 2, 489);
+    QRect list = design.inPanel(QRect(0, 192, DesignWidth / 2, 489), across, margin);
     list.setBottom(qMin(list.bottom(), height() - 1 - px(4 * s)));
     RzPanel1->setGeometry(list);
     placeItemList(s);
 
     // The prompt panel ends where the design's does (1005) and keeps some air from the list.
-    QRect prompt = spread(DesignWidth / 2, 233, DesignWidth / 2 - 11, 256);
+    QRect prompt =
+        design.inPanel(QRect(DesignWidth / 2, 233, DesignWidth / 2 - 11, 256), across, margin);
     prompt.setLeft(list.right() + 1 + px(20 * s));
     prompt.setRight(qMin(prompt.right(), width() - 1 - px(margin)));
     RzPanel4->setGeometry(prompt);

@@ -21,7 +21,7 @@ QRect DesignScale::at(int x, int y, int w, int h) const {
     return QRect(px(left + x * s), px(y * s), px(w * s), px(h * s));
 }
 
-QRect DesignScale::inPanel(const QRect& design, double across) const {
-    return QRect(px(design.x() * across), px(design.y() * s), px(design.width() * across),
+QRect DesignScale::inPanel(const QRect& design, double across, double start) const {
+    return QRect(px(start + design.x() * across), px(design.y() * s), px(design.width() * across),
                  px(design.height() * s));
 }

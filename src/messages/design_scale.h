@@ -22,8 +22,10 @@ public:
     // A design place (x, y, width, height) on the screen, inside the centred design area.
     QRect at(int x, int y, int w, int h) const;
     // A design place inside a panel of its own whose width grows by `across` rather than by the
-    // scale (heights and tops still follow the scale); a width or height of 0 stays 0.
-    QRect inPanel(const QRect& design, double across) const;
+    // scale (heights and tops still follow the scale); a width or height of 0 stays 0. `start`
+    // is where the design's left edge lies across, in screen pixels (a margin); each edge is
+    // rounded once, from the sum.
+    QRect inPanel(const QRect& design, double across, double start = 0) const;
 
     double s = 1;    // screen pixels per design pixel
     double left = 0; // where the design area starts across the width

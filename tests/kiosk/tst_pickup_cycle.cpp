@@ -2,6 +2,7 @@
 // library that counts its prints in the database as the site's does, and a screen that records
 // what the cycle asks of it. Which message ends which outcome, which reports print, the rules
 // that skip or defer a lookup, and what the item-status policy does differently.
+#include "core/station_error.h"
 #include "database/sql_helpers.h"
 #include "database/sqlite_engine.h"
 #include "database/statement_log.h"
@@ -18,11 +19,38 @@
 
 #include <QtTest>
 #include <memory>
+#include <new>
 
 namespace {
 
 const QString kZhangWeiCard = QStringLiteral("110000100000001"); // 3 printable, 1 pending
 const QString kZhangWei = QStringLiteral("20000001");
+
+// Hands every call on to a library that prints, except one call that raises: a refusal of the
+// library or the database (a StationError), or memory running out.
+class RaisingReportLibrary : public ReportLibrary {
+public:
+    RaisingReportLibrary(std::shared_ptr<ReportLibrary> library, int raisingCall, bool outOfMemory)
+        : m_library(std::move(library)), m_raisingCall(raisingCall), m_outOfMemory(outOfMemory) {}
+
+    int PrintResult(quintptr window, Connection& connection, const QString& runDate,
+                    const QString& specimenNo, const QString& specimenNo2, const QString& staffNo,
+                    const QString& kind, const QString& status, int flag) override {
+        if (++m_calls == m_raisingCall) {
+            if (m_outOfMemory)
+                throw std::bad_alloc();
+            throw StationError(QStringLiteral("打印机脱机"));
+        }
+        return m_library->PrintResult(window, connection, runDate, specimenNo, specimenNo2, staffNo,
+                                      kind, status, flag);
+    }
+
+private:
+    std::shared_ptr<ReportLibrary> m_library;
+    int m_raisingCall;
+    bool m_outOfMemory;
+    int m_calls = 0;
+};
 
 // Records what the cycle shows, each kind in its own list and everything in order in `log`.
 class RecordingScreen : public PickupScreen {
@@ -228,6 +256,8 @@ private Q_SLOTS:
     void cardOutcomes();
     void reportsThatDidNotPrint_data();
     void reportsThatDidNotPrint();
+    void aReportThatRaises_data();
+    void aReportThatRaises();
     void sameCardAgainUsesTheQueriesAsTheyStand();
     void barcodeInBetweenEndsTheShortcut();
     void noCycleInsideAnother();
@@ -339,6 +369,38 @@ void TestPickupCycle::reportsThatDidNotPrint() {
     QCOMPARE(fx.pauses().contains(15000), reportsPrint);
     if (!reportsPrint)
         QCOMPARE(silent->calls, 3);
+}
+
+void TestPickupCycle::aReportThatRaises_data() {
+    QTest::addColumn<bool>("outOfMemory");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<Failures>("failures");
+    QTest::addColumn<QStringList>("boxes");
+
+    // A refused report counts as not printed and the others still print; the patient is told.
+    QTest::newRow("the library refuses the second report")
+        << false << QStringList{"0001", "0003"} << Failures{{1, 0}} << QStringList();
+    // Running out of memory is no refusal: the run ends there and the failure is shown.
+    QTest::newRow("memory runs out at the second report")
+        << true << QStringList{"0001"} << Failures{}
+        << QStringList{QString::fromLocal8Bit(std::bad_alloc().what())};
+}
+
+void TestPickupCycle::aReportThatRaises() {
+    QFETCH(bool, outOfMemory);
+    QFETCH(QStringList, printed);
+    QFETCH(Failures, failures);
+    QFETCH(QStringList, boxes);
+    CycleSite fx;
+    fx.station.reportLibrary = std::make_shared<RaisingReportLibrary>(fx.library, 2, outOfMemory);
+    CycleSite::putIcCard(kZhangWeiCard);
+    fx.cycle->RunCardCycle(CycleTrigger::tick);
+
+    QCOMPARE(fx.printed(), printed);
+    QCOMPARE(fx.screen.failures, failures);
+    QCOMPARE(fx.station.recordedDialogs()->texts(), boxes);
+    QVERIFY(!fx.cycle->cycleRunning());
+    QCOMPARE(fx.screen.log.last(), QStringLiteral("polling on"));
 }
 
 void TestPickupCycle::sameCardAgainUsesTheQueriesAsTheyStand() {

@@ -62,6 +62,9 @@ void TestDesignScale::places() {
     // Inside a panel: across by the panel's own factor, down by the scale; no centring.
     QCOMPARE(desk.inPanel(QRect(52, 4, 153, 23), 2.0), QRect(104, 6, 306, 35));
     QCOMPARE(desk.inPanel(QRect(6, 8, 0, 0), 2.0), QRect(12, 12, 0, 0));
+    // After a margin the left edge is rounded once: 12.25 + 2 * 1.125 = 14.5 gives 15, where
+    // the margin and the place rounded each on its own would give 12 + 2.
+    QCOMPARE(desk.inPanel(QRect(2, 4, 10, 6), 1.125, 12.25), QRect(15, 6, 11, 9));
 }
 
 QTEST_MAIN(TestDesignScale)
