@@ -60,6 +60,23 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<DeskFixture> fx;
+
+    // The desk on a site whose Login.INI [PRINT] section is `print`, printing through the site's
+    // report library stand-in, with M000001's five reports listed.
+    void openWithReportLibrary(const QString& print) {
+        fx->site.writeLogin(
+            QStringLiteral("[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n[PRINT]\n") +
+            print);
+        QVERIFY(QFile::copy(QStringLiteral(QUERYRESULT_PATH),
+                            fx->station().programFile(QueryResultLibrary::fileName())));
+        fx->connect();
+        auto library = std::make_shared<QueryResultLibrary>();
+        library->load(fx->station().programFolder);
+        fx->station().reportLibrary = library;
+        fx->open();
+        fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
+        QCOMPARE(fx->desk->listRowCount(), 5);
+    }
 };
 
 void TestDeskWindow::init() {
@@ -612,18 +629,8 @@ void TestDeskWindow::printFailingMidwayReattachesList() {
 // The whole road through the site's report library stand-in: one PDF per ticked report in the
 // PDF folder of Login.INI, each print recorded by the library on the lent connection.
 void TestDeskWindow::printsThroughReportLibrary() {
-    fx->site.writeLogin(QStringLiteral(
-        "[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n[PRINT]\nPDFDIR=printed\n"));
-    QVERIFY(QFile::copy(QStringLiteral(QUERYRESULT_PATH),
-                        fx->station().programFile(QueryResultLibrary::fileName())));
-    fx->connect();
-    auto library = std::make_shared<QueryResultLibrary>();
-    library->load(fx->station().programFolder);
-    fx->station().reportLibrary = library;
-    fx->open();
+    openWithReportLibrary(QStringLiteral("PDFDIR=printed\n"));
     TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
-    QCOMPARE(d.listRowCount(), 5);
     QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton);
     QCOMPARE(fx->boxTexts(), QStringList());
     const QDir printed(fx->station().programFile(QStringLiteral("printed")));
@@ -660,20 +667,11 @@ void TestDeskWindow::printsThroughTheSpooler() {
         QVERIFY(spooler.disable(QStringLiteral("desk")));
     else
         spooler.script(QStringLiteral("desk"), {QStringLiteral("finish"), QStringLiteral("fail")});
-    fx->site.writeLogin(QStringLiteral("[MAIN]\nSERVERNAME=sqlite:demo.db\nUSERNAME=kx_Hospital\n"
-                                       "[PRINT]\nPRINTER=desk\nJOBWAITMS=3000\n"));
-    QVERIFY(QFile::copy(QStringLiteral(QUERYRESULT_PATH),
-                        fx->station().programFile(QueryResultLibrary::fileName())));
-    fx->connect();
+    // The site's settings say PDFDIR nowhere; the station's own are set to the same.
     fx->station().site.PRINT.PDFDIR.clear();
     fx->station().site.PRINT.PRINTER = QStringLiteral("desk");
-    auto library = std::make_shared<QueryResultLibrary>();
-    library->load(fx->station().programFolder);
-    fx->station().reportLibrary = library;
-    fx->open();
+    openWithReportLibrary(QStringLiteral("PRINTER=desk\nJOBWAITMS=3000\n"));
     TFrmJY_SKQD& d = *fx->desk;
-    fx->enter(fx->edit("edtGHH"), QStringLiteral("M000001"));
-    QCOMPARE(d.listRowCount(), 5);
     QTest::mouseClick(fx->button("btnPrint"), Qt::LeftButton);
 
     const QStringList boxes = fx->boxTexts();
