@@ -9,9 +9,6 @@
 #include "printing/checked_report_print.h"
 #include "printing/printer_fault.h"
 #include "printing/spooler_settings.h"
-#ifndef Q_OS_WIN
-#include "printing/print_spooler.h"
-#endif
 
 using namespace desk_statements;
 
@@ -144,8 +141,6 @@ DeskLookup::PrintRun
 DeskLookup::printTickedReports(quintptr mainWindow,
                                const std::function<void(int row)>& reachedRow) {
     PrintRun run;
-    const bool spooled = PrintsThroughSpooler(m_station);
-    bool printerReady = true;
     bool printerAsked = false;
     const int rows = Qry_BGD.isOpen() ? Qry_BGD.recordCount() : 0;
     for (int row = 0; row < rows; ++row) {
@@ -163,25 +158,18 @@ DeskLookup::printTickedReports(quintptr mainWindow,
         const QString runDate = Qry_BGD.asText(QStringLiteral("PYRQ00"));
         const QString specimenNo = Qry_BGD.asText(QStringLiteral("YBH000"));
         // The queue is asked once, before the first report: one that cannot print gets none.
-        if (spooled && !printerAsked) {
+        if (!printerAsked) {
             printerAsked = true;
-            printerReady = spoolerQueueReady();
+            run.printerFault = PrinterNotReady(m_station);
         }
-        if (!printerReady || !PrintReportChecked(m_station, m_db, mainWindow, runDate, specimenNo,
-                                                 Qry_BGD.asText(QStringLiteral("JGZT00")), 0))
+        if (!run.printerFault.isEmpty() ||
+            !PrintReportChecked(m_station, m_db, mainWindow, runDate, specimenNo,
+                                Qry_BGD.asText(QStringLiteral("JGZT00")), 0))
             run.notPrinted.append(specimenNo);
     }
-    if (spooled && !run.notPrinted.isEmpty()) {
+    if (run.printerFault.isEmpty() && !run.notPrinted.isEmpty() && PrintsThroughSpooler(m_station))
         run.printerFault = PrinterFaultDetail(m_station);
+    if (!run.printerFault.isEmpty())
         RecordPrinterFault(m_station, m_db, run.printerFault);
-    }
     return run;
-}
-
-bool DeskLookup::spoolerQueueReady() const {
-#ifndef Q_OS_WIN
-    return PrintSpooler(m_station.site.PRINT.PRINTER).queueState().canPrint();
-#else
-    return true;
-#endif
 }

@@ -84,8 +84,6 @@ public:
                                 const std::function<void(int row)>& reachedRow = {});
 
 private:
-    bool spoolerQueueReady() const;
-
     Station& m_station;
     TfrmDB& m_db;
     QString m_lastSearchKind;

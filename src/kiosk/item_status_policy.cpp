@@ -164,12 +164,14 @@ void ItemStatusPolicy::PrintReports(PickupCycle& cycle) {
     KioskQueries& queries = cycle.queries();
     m_reportsShown = CountPrintableReports(queries.qry_BGD);
     // A printer queue that cannot print gets nothing; the failure stays on screen.
-    if (cycle.hasSomethingToPrint() && !cycle.printerCanPrint()) {
-        m_printFailed = true;
-        station.health->recordPickup(station.clock->now(), QStringLiteral("print failed"));
-        cycle.recordPrinterFault();
-        cycle.screen().showPrinterFault();
-        return;
+    if (cycle.hasSomethingToPrint()) {
+        if (const QString notReady = cycle.printerNotReady(); !notReady.isEmpty()) {
+            m_printFailed = true;
+            station.health->recordPickup(station.clock->now(), QStringLiteral("print failed"));
+            cycle.recordPrinterFault(notReady);
+            cycle.screen().showPrinterFault();
+            return;
+        }
     }
     cycle.screen().showPrompt(QStringLiteral("0"));
     // Receipts that fail are the receipts' own matter; the reports still print.

@@ -2,9 +2,6 @@
 
 #include "printing/printer_fault.h"
 #include "printing/spooler_settings.h"
-#ifndef Q_OS_WIN
-#include "printing/print_spooler.h"
-#endif
 
 #include "cards/card_presence.h"
 #include "cards/card_reading.h"
@@ -286,14 +283,10 @@ bool PickupCycle::hasSomethingToPrint() {
     return receipts || (m_queries.qry_BGD.isOpen() && !m_queries.qry_BGD.isEmpty());
 }
 
-bool PickupCycle::printerCanPrint() {
-#ifndef Q_OS_WIN
-    if (printsThroughSpooler())
-        return PrintSpooler(m_station.site.PRINT.PRINTER).queueState().canPrint();
-#endif
-    return true;
+QString PickupCycle::printerNotReady() {
+    return PrinterNotReady(m_station);
 }
 
-void PickupCycle::recordPrinterFault() {
-    RecordPrinterFault(m_station, m_db, PrinterFaultDetail(m_station));
+void PickupCycle::recordPrinterFault(const QString& detail) {
+    RecordPrinterFault(m_station, m_db, detail.isEmpty() ? PrinterFaultDetail(m_station) : detail);
 }

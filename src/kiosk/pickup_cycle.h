@@ -101,11 +101,12 @@ public:
     // Whether something would be printed: printable reports, or returned specimens due a
     // receipt.
     bool hasSomethingToPrint();
-    // Printing through the spooler: false when its queue cannot print now (stopped, paper out,
-    // jammed, door open, offline, no such queue, no spooler). True otherwise.
-    bool printerCanPrint();
+    // Printing through the spooler, which printer cannot print now and why (PrinterNotReady);
+    // empty when it can.
+    QString printerNotReady();
     // The printer failed or cannot print: recorded in the error log file and an error row.
-    void recordPrinterFault();
+    // `detail` says which printer and why; empty: as the queue tells it now.
+    void recordPrinterFault(const QString& detail = QString());
 
 private:
     QString runCardCycleOnce(CycleTrigger trigger);

@@ -88,10 +88,12 @@ void ReportPolicy::PrintReports(PickupCycle& cycle) {
     KioskQueries& queries = cycle.queries();
     // A printer queue that cannot print gets nothing: nothing is claimed or counted, and the
     // reports stay printable for the next try.
-    if (cycle.hasSomethingToPrint() && !cycle.printerCanPrint()) {
-        station.health->recordPickup(station.clock->now(), QStringLiteral("print failed"));
-        tellPrinterFault(cycle);
-        return;
+    if (cycle.hasSomethingToPrint()) {
+        if (const QString notReady = cycle.printerNotReady(); !notReady.isEmpty()) {
+            station.health->recordPickup(station.clock->now(), QStringLiteral("print failed"));
+            tellPrinterFault(cycle, notReady);
+            return;
+        }
     }
     const bool receipts = cycle.printReturnReceipts();
     const int receiptFailures = cycle.receiptFailures();
@@ -140,8 +142,8 @@ void ReportPolicy::tellPrintFailure(PickupCycle& cycle, int reports, int receipt
     cycle.screen().showPrintFailure(reports, receipts);
 }
 
-void ReportPolicy::tellPrinterFault(PickupCycle& cycle) {
-    cycle.recordPrinterFault();
+void ReportPolicy::tellPrinterFault(PickupCycle& cycle, const QString& detail) {
+    cycle.recordPrinterFault(detail);
     SpeakSentence(cycle.station(), PrinterFaultSentence());
     cycle.screen().showPrinterFault();
 }

@@ -28,6 +28,6 @@ public:
 private:
     // What did not print, spoken and shown.
     static void tellPrintFailure(PickupCycle& cycle, int reports, int receipts);
-    // The printer's fault: recorded, spoken and shown.
-    static void tellPrinterFault(PickupCycle& cycle);
+    // The printer's fault: recorded (`detail`, or as the queue tells it now), spoken and shown.
+    static void tellPrinterFault(PickupCycle& cycle, const QString& detail = QString());
 };

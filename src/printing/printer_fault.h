@@ -16,6 +16,12 @@ QString PrinterFaultSentence();
 // 打印完" when the queue names no reason. For the error log and the desk's box.
 QString PrinterFaultDetail(const Station& station);
 
+// Before printing: when the station prints through the spooler and its queue cannot print now
+// (stopped, paper out, jammed, door open, offline, missing, no spooler), which printer and why
+// ("打印机Receipts：缺纸"). Empty when it can print, or when the station does not print through
+// the spooler. One question to the spooler.
+QString PrinterNotReady(const Station& station);
+
 // Records the fault like every other station error: the error log file and an error row.
 // A record that cannot be written is passed over (the printer's fault is the news).
 void RecordPrinterFault(Station& station, TfrmDB& db, const QString& detail);
