@@ -110,12 +110,8 @@ private Q_SLOTS:
         QVERIFY2(m_spooler.addTestQueue(kQueue), qPrintable(m_spooler.lastError()));
     }
     void init() {
-        m_spooler.cancelAll(kQueue);
-        QVERIFY(m_spooler.enable(kQueue));
-        // A paper-out an earlier test left is cleared by a job that runs.
-        m_spooler.script(kQueue, {QStringLiteral("finish")});
-        QVERIFY(
-            PrintSpooler(kQueue).print(QStringLiteral("测试页"), "%PDF-1.4\n", 5000).completed());
+        // (A paper-out an earlier test left goes too.)
+        QVERIFY2(m_spooler.makeReady(kQueue), qPrintable(m_spooler.lastError()));
         fx = std::make_unique<KioskSite>();
         printThroughTheSpooler(5000);
         makeFiveReports();
@@ -230,14 +226,10 @@ private Q_SLOTS:
         QVERIFY(fx->pollingActive());
 
         // The printer is ready again: the line goes, and the next card prints everything.
-        if (fault == QLatin1String("stopped")) {
+        if (fault == QLatin1String("stopped"))
             QVERIFY(m_spooler.enable(kQueue));
-        } else {
-            m_spooler.script(kQueue, {QStringLiteral("finish")});
-            QVERIFY(PrintSpooler(kQueue)
-                        .print(QStringLiteral("测试页"), "%PDF-1.4\n", 5000)
-                        .completed());
-        }
+        else
+            QVERIFY2(m_spooler.makeReady(kQueue), qPrintable(m_spooler.lastError()));
         watch->checkNow();
         QTRY_VERIFY(!status->isVisible());
         fx->clearRecords();

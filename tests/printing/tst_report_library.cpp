@@ -1,6 +1,5 @@
 #include "database/statement_log.h"
 #include "printing/print_journal.h"
-#include "printing/print_spooler.h"
 #include "printing/query_result_library.h"
 #include "printing/whole_file.h"
 #include "printing_fixture.h"
@@ -350,12 +349,8 @@ private slots:
                      qPrintable(m_spooler->lastError()));
         }
         const QString queue = QStringLiteral("reports");
-        m_spooler->cancelAll(queue);
-        QVERIFY(m_spooler->enable(queue));
-        m_spooler->script(queue, {QStringLiteral("finish")});
-        // A paper-out left by an earlier row is cleared by a job that runs.
-        QVERIFY(
-            PrintSpooler(queue).print(QStringLiteral("测试页"), "%PDF-1.4\n", 5000).completed());
+        // (A paper-out an earlier row left goes too.)
+        QVERIFY2(m_spooler->makeReady(queue), qPrintable(m_spooler->lastError()));
         const int before = int(m_spooler->finishedJobs(queue).size());
         if (mode == QLatin1String("disabled"))
             QVERIFY(m_spooler->disable(queue));

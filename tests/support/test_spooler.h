@@ -111,6 +111,30 @@ public:
         file.setPermissions(QFileDevice::Permissions(0x6666));
     }
 
+    // The test queue as a printer that is ready, with paper in it: its jobs cancelled, the
+    // queue started, and one test page printed through it, which clears a paper-out the backend
+    // reported before (the scheduler keeps that until a job runs again). True when the page
+    // came out.
+    bool makeReady(const QString& name) {
+        cancelAll(name);
+        if (!enable(name))
+            return false;
+        script(name, {QStringLiteral("finish")});
+        const qsizetype before = finishedJobs(name).size();
+        const QString page = m_dir.filePath(QStringLiteral("test-page.pdf"));
+        if (!writeFile(page, QStringLiteral("%PDF-1.4\n")) ||
+            !run(QStringLiteral("lp"), {QStringLiteral("-d"), name, page}))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (finishedJobs(name).size() > before && activeJobs(name).isEmpty())
+                return true;
+            QThread::msleep(20);
+        }
+        return fail(QStringLiteral("the test page did not come out of ") + name);
+    }
+
     QString queueFolder(const QString& name) const {
         return m_dir.filePath(QStringLiteral("queues/") + name);
     }
